@@ -1,0 +1,37 @@
+#pragma once
+// The two computations the desktop does on a DCA grid by itself: the depths of
+// the orders after the first, and the cost of the first order within a budget.
+
+#include <cstdint>
+#include <vector>
+
+#include "talvor/engine/sim.hpp"
+
+namespace talvor::engine {
+
+// The largest number of orders a grid may have here. Exchanges cap a grid far
+// lower; the cap keeps a mistaken or hostile value from allocating gigabytes.
+inline constexpr std::uint32_t max_grid_orders = 10'000;
+
+// Depths as fractions of the entry price (0.025 is 2.5 % below it), nearest
+// first, one per order after the first. Empty when orders < 2, when the
+// coverage is not positive, or when orders exceeds max_grid_orders.
+std::vector<double> grid_levels_shaped(std::uint32_t orders, GridShape shape, double coverage_pct,
+                                       double coef);
+
+// The first order's cost when each further order costs the previous one times
+// (1 + multiplier_pct / 100) and all of them together cost `budget`.
+double base_cost(std::uint32_t orders, double budget, double multiplier_pct);
+
+// coef^n by square-and-multiply, as both computations define their powers.
+double integer_power(double coef, std::uint64_t n);
+
+}  // namespace talvor::engine
+
+namespace talvor::engine {
+
+// Refuses an order count above max_grid_orders with a message the user can act
+// on; callers that take `orders` from outside check it before computing.
+json::Result<void> check_grid_orders(std::uint64_t orders);
+
+}  // namespace talvor::engine

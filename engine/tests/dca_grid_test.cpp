@@ -1,0 +1,94 @@
+// DCA grid levels and the first order's cost.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "talvor/engine/dca_grid.hpp"
+
+using namespace talvor::engine;
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+struct LevelsCase {
+  const char* name;
+  std::uint32_t orders;
+  GridShape shape;
+  double coverage_pct;
+  double coef;
+  std::vector<double> levels;
+  friend void PrintTo(const LevelsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Levels : public testing::TestWithParam<LevelsCase> {};
+
+TEST_P(Levels, MatchExpected) {
+  const auto& c = GetParam();
+  const auto levels = grid_levels_shaped(c.orders, c.shape, c.coverage_pct, c.coef);
+  ASSERT_EQ(levels.size(), c.levels.size());
+  for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], c.levels[i], 1e-12) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Levels,
+    testing::Values(
+        LevelsCase{"no_orders", 0, GridShape::Offset, 10, 1, {}},
+        LevelsCase{"one_order", 1, GridShape::Offset, 10, 1, {}},
+        LevelsCase{"zero_coverage", 5, GridShape::Offset, 0, 1, {}},
+        LevelsCase{"negative_coverage", 5, GridShape::Power, -1, 2, {}},
+        LevelsCase{"nan_coverage", 5, GridShape::Offset, nan, 1, {}},
+        LevelsCase{"offset_even", 5, GridShape::Offset, 10, 1, {0.025, 0.05, 0.075, 0.1}},
+        LevelsCase{
+            "offset_near_one", 5, GridShape::Offset, 10, 1 + 1e-13, {0.025, 0.05, 0.075, 0.1}},
+        LevelsCase{"offset_doubling", 4, GridShape::Offset, 7, 2, {0.01, 0.03, 0.07}},
+        LevelsCase{"power_square", 3, GridShape::Power, 10, 2, {0.025, 0.1}},
+        LevelsCase{"power_zero", 3, GridShape::Power, 10, 0, {}},
+        LevelsCase{"power_negative", 3, GridShape::Power, 10, -1, {}},
+        LevelsCase{"power_nan", 3, GridShape::Power, 10, nan, {}},
+        LevelsCase{"power_infinite", 3, GridShape::Power, 10, inf, {}},
+        LevelsCase{"above_cap", max_grid_orders + 1, GridShape::Offset, 10, 1, {}},
+        LevelsCase{"huge", 4'000'000'000u, GridShape::Power, 10, 1, {}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(Levels, OffsetLastLevelIsTheCoverage) {
+  const auto levels = grid_levels_shaped(max_grid_orders, GridShape::Offset, 30, 1.05);
+  ASSERT_EQ(levels.size(), max_grid_orders - 1);
+  EXPECT_NEAR(levels.back(), 0.3, 1e-9);
+}
+
+TEST(Levels, OffsetNonFiniteCoefPassesThrough) {
+  const auto levels = grid_levels_shaped(3, GridShape::Offset, 10, nan);
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_TRUE(std::isnan(levels[0]));
+}
+
+TEST(Levels, OrderCountAboveTheCapIsRefusedClearly) {
+  EXPECT_TRUE(check_grid_orders(max_grid_orders).has_value());
+  const auto refused = check_grid_orders(4'000'000'000u);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "слишком много ордеров в сетке: 4000000000, не больше 10000");
+}
+
+struct CostCase {
+  std::uint32_t orders;
+  double budget;
+  double multiplier_pct;
+  double cost;
+};
+
+TEST(BaseCost, Cases) {
+  const CostCase cases[] = {
+      {3, 700, 100, 100},  {0, 700, 100, 700}, {1, 700, 100, 700}, {4, 100, 0, 25},
+      {5, 100, -100, 100}, {5, 100, nan, 100}, {2, 210, 10, 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(base_cost(c.orders, c.budget, c.multiplier_pct), c.cost, 1e-9)
+        << c.orders << " " << c.budget << " " << c.multiplier_pct;
+  }
+  EXPECT_TRUE(std::isinf(base_cost(3, inf, 100)));
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+#pragma once
+// The record codec. A type is read and written through Codec<T>:
+//  - numbers, booleans, texts, optionals, lists, maps and generic values here;
+//  - enumerations without data through EnumNames<E> (names in declaration order);
+//  - records through Record<T>, which lists the fields once; the readers of
+//    both forms (object and array) and the writer are derived from that list;
+//  - anything else by a full specialisation of Codec<T> of its own.
+
+#include <array>
+#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "talvor/json/error.hpp"
+#include "talvor/json/source.hpp"
+#include "talvor/json/text_source.hpp"
+#include "talvor/json/value.hpp"
+#include "talvor/json/value_source.hpp"
+#include "talvor/json/writer.hpp"
+
+namespace talvor::json {
+
+template <class T>
+struct Codec;
+
+// ---------------------------------------------------------------- scalars
+
+template <>
+struct Codec<bool> {
+  static constexpr std::string_view expected = "a boolean";
+  static Result<void> read(Source& src, bool& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Bool) return std::unexpected(src.invalid_type(expected));
+    out = TALVOR_TRY(src.read_bool());
+    return {};
+  }
+  static void write(Writer& w, bool v) { w.boolean(v); }
+};
+
+template <class T>
+struct IntegerName;
+template <>
+struct IntegerName<std::uint8_t> {
+  static constexpr std::string_view value = "u8";
+};
+template <>
+struct IntegerName<std::uint16_t> {
+  static constexpr std::string_view value = "u16";
+};
+template <>
+struct IntegerName<std::uint32_t> {
+  static constexpr std::string_view value = "u32";
+};
+template <>
+struct IntegerName<std::uint64_t> {
+  static constexpr std::string_view value = "u64";
+};
+template <>
+struct IntegerName<std::int32_t> {
+  static constexpr std::string_view value = "i32";
+};
+template <>
+struct IntegerName<std::int64_t> {
+  static constexpr std::string_view value = "i64";
+};
+
+Error number_error(const Number& n, std::string_view expected);
+
+// An integer takes only an integer literal within its range: 5.0 and 1e2 are
+// refused as floats, -1 as out of range for an unsigned field.
+template <class T>
+requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)struct Codec<T> {
+  static constexpr std::string_view expected = IntegerName<T>::value;
+  static Result<void> read(Source& src, T& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Number) return std::unexpected(src.invalid_type(expected));
+    const Number n = TALVOR_TRY(src.read_number());
+    if (n.kind == Number::Kind::Unsigned &&
+        n.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      out = static_cast<T>(n.u);
+      return {};
+    }
+    if constexpr (std::is_signed_v<T>) {
+      if (n.kind == Number::Kind::Signed && n.i >= std::numeric_limits<T>::min()) {
+        out = static_cast<T>(n.i);
+        return {};
+      }
+    }
+    return std::unexpected(number_error(n, expected));
+  }
+  static void write(Writer& w, T v) {
+    if constexpr (std::is_signed_v<T>) {
+      w.number(static_cast<std::int64_t>(v));
+    } else {
+      w.number(static_cast<std::uint64_t>(v));
+    }
+  }
+};
+
+// A float takes any JSON number, an integer converted to the nearest double.
+template <>
+struct Codec<double> {
+  static constexpr std::string_view expected = "f64";
+  static Result<void> read(Source& src, double& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Number) return std::unexpected(src.invalid_type(expected));
+    out = TALVOR_TRY(src.read_number()).as_double();
+    return {};
+  }
+  static void write(Writer& w, double v) { w.number(v); }
+};
+
+template <>
+struct Codec<std::string> {
+  static constexpr std::string_view expected = "a string";
+  static Result<void> read(Source& src, std::string& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::String) return std::unexpected(src.invalid_type(expected));
+    out = TALVOR_TRY(src.read_string());
+    return {};
+  }
+  static void write(Writer& w, const std::string& v) { w.string(v); }
+};
+
+template <>
+struct Codec<Value> {
+  static constexpr std::string_view expected = "any valid JSON value";
+  static Result<void> read(Source& src, Value& out) {
+    out = TALVOR_TRY(src.buffer());
+    return {};
+  }
+  static void write(Writer& w, const Value& v) { w.value(v); }
+};
+
+// ---------------------------------------------------------------- containers
+
+// null means absent; anything else is read as the inner type.
+template <class T>
+struct Codec<std::optional<T>> {
+  static constexpr std::string_view expected = Codec<T>::expected;
+  static Result<void> read(Source& src, std::optional<T>& out) {
+    if (TALVOR_TRY(src.peek()) == Kind::Null) {
+      TALVOR_TRY(src.read_null());
+      out.reset();
+      return {};
+    }
+    T value{};
+    TALVOR_TRY(Codec<T>::read(src, value));
+    out = std::move(value);
+    return {};
+  }
+  static void write(Writer& w, const std::optional<T>& v) {
+    if (v) {
+      Codec<T>::write(w, *v);
+    } else {
+      w.null();
+    }
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static constexpr std::string_view expected = "a sequence";
+  static Result<void> read(Source& src, std::vector<T>& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Array) return std::unexpected(src.invalid_type(expected));
+    TALVOR_TRY(src.begin_array());
+    out.clear();
+    while (TALVOR_TRY(src.next_element())) {
+      T item{};
+      TALVOR_TRY(Codec<T>::read(src, item));
+      out.push_back(std::move(item));
+    }
+    return {};
+  }
+  static void write(Writer& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+};
+
+// A free-form object: written with its keys in ascending byte order; a key
+// given twice keeps its last value.
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static constexpr std::string_view expected = "a map";
+  static Result<void> read(Source& src, std::map<std::string, T>& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Object) return std::unexpected(src.invalid_type(expected));
+    TALVOR_TRY(src.begin_object());
+    out.clear();
+    while (auto key = TALVOR_TRY(src.next_key())) {
+      std::string name(*key);
+      T item{};
+      TALVOR_TRY(Codec<T>::read(src, item));
+      out.insert_or_assign(std::move(name), std::move(item));
+    }
+    return {};
+  }
+  static void write(Writer& w, const std::map<std::string, T>& v) {
+    w.begin_object();
+    for (const auto& [key, item] : v) {
+      w.key(key);
+      Codec<T>::write(w, item);
+    }
+    w.end_object();
+  }
+};
+
+// ---------------------------------------------------------------- enumerations
+
+// Specialise with `static constexpr std::array<std::string_view, N> names`, in
+// the enumeration's declaration order (value i has names[i]).
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::names;
+};
+
+template <NamedEnum E>
+constexpr std::string_view name_of(E e) {
+  return EnumNames<E>::names[static_cast<std::size_t>(e)];
+}
+
+template <NamedEnum E>
+constexpr std::optional<E> enum_from_name(std::string_view text) {
+  const auto& names = EnumNames<E>::names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == text) return static_cast<E>(i);
+  }
+  return std::nullopt;
+}
+
+Error unknown_name(std::string_view text, const std::string& accepted);
+
+// Reads the object form of an enumeration, {"name": null}, from buffered
+// content: exactly one member whose value is null (or, buffered, an empty object).
+Result<std::string> single_key_variant(const Value& object, Path path);
+
+// Written as its name; read as the name or as an object holding just that name
+// with null (also an empty object on the buffered path).
+template <NamedEnum E>
+struct Codec<E> {
+  static constexpr std::string_view expected = "string or map";
+  static Result<void> read(Source& src, E& out) {
+    std::string name;
+    switch (TALVOR_TRY(src.peek())) {
+      case Kind::String:
+        name = TALVOR_TRY(src.read_string());
+        break;
+      case Kind::Object:
+        name = TALVOR_TRY(single_key_variant(TALVOR_TRY(src.buffer()), src.path()));
+        break;
+      default:
+        return std::unexpected(src.invalid_type(expected));
+    }
+    const auto value = enum_from_name<E>(name);
+    if (!value) return std::unexpected(unknown_name(name, one_of(EnumNames<E>::names)));
+    out = *value;
+    return {};
+  }
+  static void write(Writer& w, E v) { w.string(name_of(v)); }
+};
+
+// ---------------------------------------------------------------- records
+
+enum class Presence : std::uint8_t {
+  Required,   // absent fails ("missing field"); needed in the array form
+  Optional,   // absent or null is none; the array form still needs its element
+  Defaulted,  // absent keeps the member's default; may be left off the array's end
+};
+
+template <class T, class M>
+struct Field {
+  using Record = T;
+  using Member = M;
+  std::string_view name;
+  M T::*member;
+  Presence presence;
+  std::array<std::string_view, 2> aliases{};
+  bool (*omit)(const M&) = nullptr;
+
+  constexpr Field alias(std::string_view other) const {
+    Field f = *this;
+    f.aliases[f.aliases[0].empty() ? 0 : 1] = other;
+    return f;
+  }
+  // The writer leaves the key out when the predicate holds.
+  constexpr Field omit_if(bool (*predicate)(const M&)) const {
+    Field f = *this;
+    f.omit = predicate;
+    return f;
+  }
+  constexpr Field omit_if_none() const {
+    return omit_if([](const M& v) { return !v.has_value(); });
+  }
+  constexpr Field omit_if_empty() const {
+    return omit_if([](const M& v) { return v.empty(); });
+  }
+  constexpr Field omit_if_false() const {
+    return omit_if([](const M& v) { return !v; });
+  }
+  constexpr bool matches(std::string_view key) const {
+    return key == name || (!aliases[0].empty() && key == aliases[0]) ||
+           (!aliases[1].empty() && key == aliases[1]);
+  }
+};
+
+template <class T, class M>
+constexpr Field<T, M> required(std::string_view name, M T::*member) {
+  return {name, member, Presence::Required};
+}
+template <class T, class M>
+constexpr Field<T, std::optional<M>> optional(std::string_view name, std::optional<M> T::*member) {
+  return {name, member, Presence::Optional};
+}
+template <class T, class M>
+constexpr Field<T, M> defaulted(std::string_view name, M T::*member) {
+  return {name, member, Presence::Defaulted};
+}
+
+// Specialise with `static constexpr std::string_view name` (the type's name in
+// expectation texts) and `static constexpr auto fields = std::tuple{...}`.
+template <class T>
+struct Record;
+
+template <class T>
+concept Described = requires {
+  Record<T>::name;
+  Record<T>::fields;
+};
+
+// Whether a record may also be given as an array of its values.
+enum class Forms : std::uint8_t { ObjectOrArray, ObjectOnly };
+
+namespace detail {
+
+std::string struct_expectation(std::string_view name);
+std::string array_expectation(std::string_view name, std::size_t count);
+
+template <class T>
+constexpr std::size_t field_count =
+    std::tuple_size_v<std::remove_cvref_t<decltype(Record<T>::fields)>>;
+
+template <class T, class F>
+constexpr void for_each_field(F&& f) {
+  std::apply([&](const auto&... field) { (f(field), ...); }, Record<T>::fields);
+}
+
+// Calls f(field) for the field at runtime index i.
+template <class T, class F>
+constexpr auto visit_field(std::size_t i, F&& f) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    Result<void> result;
+    ((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
+    return result;
+  }
+  (std::make_index_sequence<field_count<T>>{});
+}
+
+template <class T>
+constexpr int field_index(std::string_view key) {
+  int found = -1;
+  int i = 0;
+  for_each_field<T>([&](const auto& field) {
+    if (found < 0 && field.matches(key)) found = i;
+    ++i;
+  });
+  return found;
+}
+
+template <class T>
+constexpr std::array<Presence, field_count<T>> presences() {
+  std::array<Presence, field_count<T>> out{};
+  std::size_t i = 0;
+  for_each_field<T>([&](const auto& field) { out[i++] = field.presence; });
+  return out;
+}
+
+template <class T>
+constexpr std::array<std::string_view, field_count<T>> names() {
+  std::array<std::string_view, field_count<T>> out{};
+  std::size_t i = 0;
+  for_each_field<T>([&](const auto& field) { out[i++] = field.name; });
+  return out;
+}
+
+template <class T>
+Result<void> read_field(Source& src, T& out, std::size_t i) {
+  return visit_field<T>(i, [&](const auto& field) -> Result<void> {
+    using M = typename std::remove_cvref_t<decltype(field)>::Member;
+    return Codec<M>::read(src, out.*(field.member));
+  });
+}
+
+template <class T>
+Result<void> read_object_form(Source& src, T& out) {
+  constexpr std::size_t n = field_count<T>;
+  constexpr auto field_names = names<T>();
+  constexpr auto presence = presences<T>();
+  TALVOR_TRY(src.begin_object());
+  std::bitset<n> seen;
+  while (auto key = TALVOR_TRY(src.next_key())) {
+    const int index = field_index<T>(*key);
+    if (index < 0) {
+      TALVOR_TRY(src.skip());
+      continue;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (seen[i]) return std::unexpected(Source::duplicate_field(field_names[i]));
+    seen[i] = true;
+    TALVOR_TRY(read_field(src, out, i));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!seen[i] && presence[i] == Presence::Required) {
+      return std::unexpected(Source::missing_field(field_names[i]));
+    }
+  }
+  return {};
+}
+
+template <class T>
+Result<void> read_array_form(Source& src, T& out) {
+  constexpr std::size_t n = field_count<T>;
+  constexpr auto presence = presences<T>();
+  TALVOR_TRY(src.begin_array());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!TALVOR_TRY(src.next_element())) {
+      for (std::size_t j = i; j < n; ++j) {
+        if (presence[j] != Presence::Defaulted) {
+          return std::unexpected(Source::invalid_length(i, array_expectation(Record<T>::name, n)));
+        }
+      }
+      return {};
+    }
+    TALVOR_TRY(read_field(src, out, i));
+  }
+  std::size_t length = n;
+  while (TALVOR_TRY(src.next_element())) {
+    TALVOR_TRY(src.skip());
+    ++length;
+  }
+  if (length > n) return std::unexpected(Source::invalid_length(length, "fewer elements in array"));
+  return {};
+}
+
+}  // namespace detail
+
+template <Described T>
+Result<void> read_record(Source& src, T& out, Forms forms = Forms::ObjectOrArray) {
+  const Kind kind = TALVOR_TRY(src.peek());
+  if (kind == Kind::Object) return detail::read_object_form(src, out);
+  if (kind == Kind::Array && forms == Forms::ObjectOrArray)
+    return detail::read_array_form(src, out);
+  return std::unexpected(src.invalid_type(detail::struct_expectation(Record<T>::name)));
+}
+
+// Writes the record's keys in declaration order, leaving out those whose
+// omission rule holds; the caller may add keys before or after (tags, flattening).
+template <Described T>
+void write_fields(Writer& w, const T& v) {
+  detail::for_each_field<T>([&](const auto& field) {
+    using M = typename std::remove_cvref_t<decltype(field)>::Member;
+    const M& value = v.*(field.member);
+    if (field.omit != nullptr && field.omit(value)) return;
+    w.key(field.name);
+    Codec<M>::write(w, value);
+  });
+}
+
+template <Described T>
+struct Codec<T> {
+  static Result<void> read(Source& src, T& out) { return read_record(src, out); }
+  static void write(Writer& w, const T& v) {
+    w.begin_object();
+    write_fields(w, v);
+    w.end_object();
+  }
+};
+
+// ---------------------------------------------------------------- entry points
+
+// One JSON text holding one value and nothing after it but white space.
+template <class T>
+Result<T> from_text(std::string_view text) {
+  TextSource src(text);
+  T out{};
+  if (auto r = Codec<T>::read(src, out); !r)
+    return std::unexpected(src.locate(std::move(r).error()));
+  TALVOR_TRY(src.finish());
+  return out;
+}
+
+// An already parsed IPC argument (see to_tree).
+template <class T>
+Result<T> from_tree(const Value& v) {
+  ValueSource src(v, Path::Tree);
+  T out{};
+  TALVOR_TRY(Codec<T>::read(src, out));
+  return out;
+}
+
+// Content that a reader buffered first (tagged and flattened records).
+template <class T>
+Result<T> from_buffered(const Value& v) {
+  ValueSource src(v, Path::Buffered);
+  T out{};
+  TALVOR_TRY(Codec<T>::read(src, out));
+  return out;
+}
+
+template <class T>
+std::string to_text(const T& v) {
+  std::string out;
+  Writer w(out);
+  Codec<T>::write(w, v);
+  return out;
+}
+
+// A generic value read from text, members kept in order with any repeats.
+Result<Value> parse_text(std::string_view text);
+
+}  // namespace talvor::json

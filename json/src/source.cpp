@@ -1,0 +1,137 @@
+#include "talvor/json/source.hpp"
+
+#include <cstdio>
+
+#include "talvor/json/writer.hpp"
+
+namespace talvor::json {
+
+std::string describe(const Number& n) {
+  switch (n.kind) {
+    case Number::Kind::Unsigned:
+      return "integer `" + std::to_string(n.u) + "`";
+    case Number::Kind::Signed:
+      return "integer `" + std::to_string(n.i) + "`";
+    case Number::Kind::Float:
+      return "floating point `" + format_double(n.f) + "`";
+  }
+  return {};
+}
+
+std::string describe_string(std::string_view s) {
+  std::string out = "string \"";
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string describe(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return v.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::Number:
+      return describe(v.as_number());
+    case Kind::String:
+      return describe_string(v.as_string());
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
+  }
+  return {};
+}
+
+Error Source::invalid_type(std::string_view expected) {
+  std::string what;
+  auto kind = peek();
+  if (!kind) return kind.error();
+  switch (*kind) {
+    case Kind::Null: {
+      auto r = read_null();
+      if (!r) return r.error();
+      what = "null";
+      break;
+    }
+    case Kind::Bool: {
+      auto r = read_bool();
+      if (!r) return r.error();
+      what = *r ? "boolean `true`" : "boolean `false`";
+      break;
+    }
+    case Kind::Number: {
+      auto r = read_number();
+      if (!r) return r.error();
+      what = describe(*r);
+      break;
+    }
+    case Kind::String: {
+      auto r = read_string();
+      if (!r) return r.error();
+      what = describe_string(*r);
+      break;
+    }
+    case Kind::Array:
+    case Kind::Object: {
+      auto r = skip();
+      if (!r) return r.error();
+      what = *kind == Kind::Array ? "sequence" : "map";
+      break;
+    }
+  }
+  return Error{"invalid type: " + what + ", expected " + std::string(expected)};
+}
+
+Error Source::invalid_value(std::string_view unexpected, std::string_view expected) {
+  return Error{"invalid value: " + std::string(unexpected) + ", expected " + std::string(expected)};
+}
+
+Error Source::invalid_length(std::size_t length, std::string_view expected) {
+  return Error{"invalid length " + std::to_string(length) + ", expected " + std::string(expected)};
+}
+
+Error Source::missing_field(std::string_view name) {
+  return Error{"missing field `" + std::string(name) + "`"};
+}
+
+Error Source::duplicate_field(std::string_view name) {
+  return Error{"duplicate field `" + std::string(name) + "`"};
+}
+
+Error Source::unknown_variant(std::string_view name, std::string_view expected_list) {
+  return Error{"unknown variant `" + std::string(name) + "`, expected " +
+               std::string(expected_list)};
+}
+
+}  // namespace talvor::json

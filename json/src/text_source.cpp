@@ -1,0 +1,471 @@
+#include "talvor/json/text_source.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace talvor::json {
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at p (RFC 3629: no overlongs, no
+// surrogates, nothing above U+10FFFF), or 0 when it is not one.
+std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = p[0];
+  auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return p + i < end && p[i] >= lo && p[i] <= hi;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+  if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+  if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+TextSource::TextSource(std::string_view text)
+    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+Error TextSource::error_at(std::string_view message, At at) const {
+  const std::size_t size = static_cast<std::size_t>(end_ - begin_);
+  std::size_t index = static_cast<std::size_t>(p_ - begin_);
+  if (at == At::Next) index = std::min(index + 1, size);
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    if (begin_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  std::string text(message);
+  text += " at line " + std::to_string(line) + " column " + std::to_string(index - line_start);
+  return Error{std::move(text), true};
+}
+
+Error TextSource::locate(Error e) const {
+  if (e.positioned) return e;
+  return error_at(e.message, At::Consumed);
+}
+
+void TextSource::skip_space() {
+  while (p_ != end_ && is_space(*p_)) ++p_;
+}
+
+Result<Kind> TextSource::peek() {
+  skip_space();
+  if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+  switch (*p_) {
+    case '{':
+      return Kind::Object;
+    case '[':
+      return Kind::Array;
+    case '"':
+      return Kind::String;
+    case 't':
+    case 'f':
+      return Kind::Bool;
+    case 'n':
+      return Kind::Null;
+    case '-':
+      return Kind::Number;
+    default:
+      if (is_digit(*p_)) return Kind::Number;
+      return std::unexpected(error_at("expected value", At::Next));
+  }
+}
+
+Result<void> TextSource::expect_literal(std::string_view word) {
+  for (char c : word) {
+    if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+    if (*p_ != c) {
+      ++p_;
+      return std::unexpected(error_at("expected ident", At::Consumed));
+    }
+    ++p_;
+  }
+  return {};
+}
+
+Result<void> TextSource::read_null() {
+  skip_space();
+  return expect_literal("null");
+}
+
+Result<bool> TextSource::read_bool() {
+  skip_space();
+  if (p_ != end_ && *p_ == 't') {
+    TALVOR_TRY(expect_literal("true"));
+    return true;
+  }
+  TALVOR_TRY(expect_literal("false"));
+  return false;
+}
+
+Result<Number> TextSource::read_number() {
+  skip_space();
+  return parse_number();
+}
+
+Result<Number> TextSource::parse_number() {
+  const char* start = p_;
+  const bool negative = p_ != end_ && *p_ == '-';
+  if (negative) ++p_;
+  if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+  if (!is_digit(*p_)) {
+    ++p_;
+    return std::unexpected(error_at("invalid number", At::Consumed));
+  }
+  // Integer part, accumulated while it fits 64 bits.
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
+  const char* int_start = p_;
+  if (*p_ == '0') {
+    ++p_;
+    if (p_ != end_ && is_digit(*p_)) {
+      ++p_;
+      return std::unexpected(error_at("invalid number", At::Consumed));
+    }
+  } else {
+    while (p_ != end_ && is_digit(*p_)) {
+      const std::uint64_t digit = static_cast<std::uint64_t>(*p_ - '0');
+      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
+      magnitude = magnitude * 10 + digit;
+      ++p_;
+    }
+  }
+  const std::size_t int_digits = static_cast<std::size_t>(p_ - int_start);
+  bool is_float = false;
+  if (p_ != end_ && *p_ == '.') {
+    is_float = true;
+    ++p_;
+    if (p_ == end_ || !is_digit(*p_)) {
+      if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+      ++p_;
+      return std::unexpected(error_at("invalid number", At::Consumed));
+    }
+    while (p_ != end_ && is_digit(*p_)) ++p_;
+  }
+  long exponent = 0;
+  if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+    is_float = true;
+    ++p_;
+    bool negative_exponent = false;
+    if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
+      negative_exponent = *p_ == '-';
+      ++p_;
+    }
+    if (p_ == end_ || !is_digit(*p_)) {
+      if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+      ++p_;
+      return std::unexpected(error_at("invalid number", At::Consumed));
+    }
+    while (p_ != end_ && is_digit(*p_)) {
+      if (exponent < 100000) exponent = exponent * 10 + (*p_ - '0');
+      ++p_;
+    }
+    if (negative_exponent) exponent = -exponent;
+  }
+
+  if (!is_float && !overflow) {
+    if (!negative) return Number::of_unsigned(magnitude);
+    // "-0" has no integer of its own sign: it reads as the float -0.0.
+    if (magnitude == 0) return Number::of_float(-0.0);
+    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+      return Number::of_signed(static_cast<std::int64_t>(0 - magnitude));
+    }
+  }
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(start, p_, value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too small underflows to zero; too large cannot be held and is refused.
+    const bool large =
+        static_cast<long>(int_digits) + exponent > 0 && !(int_digits == 1 && *int_start == '0');
+    if (large) return std::unexpected(error_at("number out of range", At::Consumed));
+    return Number::of_float(negative ? -0.0 : 0.0);
+  }
+  if (ec != std::errc() || ptr != p_) {
+    return std::unexpected(error_at("invalid number", At::Consumed));
+  }
+  return Number::of_float(value);
+}
+
+Result<std::string_view> TextSource::read_string() {
+  skip_space();
+  return parse_string();
+}
+
+Result<std::string_view> TextSource::parse_string() {
+  ++p_;  // the opening quote, seen by the caller
+  const char* start = p_;
+  // Fast path: plain printable ASCII up to the closing quote needs no copy.
+  while (p_ != end_) {
+    const auto c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      std::string_view view(start, static_cast<std::size_t>(p_ - start));
+      ++p_;
+      return view;
+    }
+    if (c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++p_;
+  }
+  scratch_.assign(start, p_);
+  while (true) {
+    if (p_ == end_) return std::unexpected(error_at("EOF while parsing a string", At::Consumed));
+    const auto c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      ++p_;
+      return std::string_view(scratch_);
+    }
+    if (c == '\\') {
+      ++p_;
+      TALVOR_TRY(parse_escape());
+    } else if (c < 0x20) {
+      ++p_;
+      return std::unexpected(error_at(
+          "control character (\\u0000-\\u001F) found while parsing a string", At::Consumed));
+    } else if (c >= 0x80) {
+      const std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
+                                          reinterpret_cast<const unsigned char*>(end_));
+      if (n == 0) {
+        ++p_;
+        return std::unexpected(error_at("invalid unicode code point", At::Consumed));
+      }
+      scratch_.append(p_, n);
+      p_ += n;
+    } else {
+      scratch_ += static_cast<char>(c);
+      ++p_;
+    }
+  }
+}
+
+Result<void> TextSource::parse_escape() {
+  if (p_ == end_) return std::unexpected(error_at("EOF while parsing a string", At::Consumed));
+  const char c = *p_++;
+  switch (c) {
+    case '"':
+      scratch_ += '"';
+      return {};
+    case '\\':
+      scratch_ += '\\';
+      return {};
+    case '/':
+      scratch_ += '/';
+      return {};
+    case 'b':
+      scratch_ += '\b';
+      return {};
+    case 'f':
+      scratch_ += '\f';
+      return {};
+    case 'n':
+      scratch_ += '\n';
+      return {};
+    case 'r':
+      scratch_ += '\r';
+      return {};
+    case 't':
+      scratch_ += '\t';
+      return {};
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error_at("invalid escape", At::Consumed));
+  }
+  auto hex4 = [this]() -> Result<std::uint32_t> {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (p_ == end_) return std::unexpected(error_at("EOF while parsing a string", At::Consumed));
+      const int d = hex_digit(*p_++);
+      if (d < 0) return std::unexpected(error_at("invalid escape", At::Consumed));
+      v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    return v;
+  };
+  std::uint32_t cp = TALVOR_TRY(hex4());
+  if (cp >= 0xDC00 && cp <= 0xDFFF) {
+    return std::unexpected(error_at("lone leading surrogate in hex escape", At::Consumed));
+  }
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+      return std::unexpected(error_at("unexpected end of hex escape", At::Consumed));
+    }
+    p_ += 2;
+    const std::uint32_t low = TALVOR_TRY(hex4());
+    if (low < 0xDC00 || low > 0xDFFF) {
+      return std::unexpected(error_at("lone leading surrogate in hex escape", At::Consumed));
+    }
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+  }
+  append_utf8(scratch_, cp);
+  return {};
+}
+
+Result<void> TextSource::enter() {
+  ++p_;
+  if (++depth_ > max_depth) {
+    return std::unexpected(error_at("recursion limit exceeded", At::Consumed));
+  }
+  first_[static_cast<std::size_t>(depth_)] = true;
+  return {};
+}
+
+Result<void> TextSource::begin_object() {
+  skip_space();
+  return enter();
+}
+
+Result<std::optional<std::string_view>> TextSource::next_key() {
+  skip_space();
+  if (p_ == end_) return std::unexpected(error_at("EOF while parsing an object", At::Next));
+  const auto level = static_cast<std::size_t>(depth_);
+  if (*p_ == '}') {
+    ++p_;
+    --depth_;
+    return std::nullopt;
+  }
+  if (!first_[level]) {
+    if (*p_ != ',') return std::unexpected(error_at("expected `,` or `}`", At::Next));
+    ++p_;
+    skip_space();
+    if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+    if (*p_ == '}') return std::unexpected(error_at("trailing comma", At::Next));
+  }
+  if (*p_ != '"') return std::unexpected(error_at("key must be a string", At::Next));
+  first_[level] = false;
+  const std::string_view key = TALVOR_TRY(parse_string());
+  skip_space();
+  if (p_ == end_) return std::unexpected(error_at("EOF while parsing an object", At::Next));
+  if (*p_ != ':') return std::unexpected(error_at("expected `:`", At::Next));
+  ++p_;
+  return key;
+}
+
+Result<void> TextSource::begin_array() {
+  skip_space();
+  return enter();
+}
+
+Result<bool> TextSource::next_element() {
+  skip_space();
+  if (p_ == end_) return std::unexpected(error_at("EOF while parsing a list", At::Next));
+  const auto level = static_cast<std::size_t>(depth_);
+  if (*p_ == ']') {
+    ++p_;
+    --depth_;
+    return false;
+  }
+  if (!first_[level]) {
+    if (*p_ != ',') return std::unexpected(error_at("expected `,` or `]`", At::Next));
+    ++p_;
+    skip_space();
+    if (p_ != end_ && *p_ == ']') return std::unexpected(error_at("trailing comma", At::Next));
+  }
+  first_[level] = false;
+  return true;
+}
+
+Result<void> TextSource::skip() {
+  switch (TALVOR_TRY(peek())) {
+    case Kind::Null:
+      return read_null();
+    case Kind::Bool:
+      TALVOR_TRY(read_bool());
+      return {};
+    case Kind::Number:
+      TALVOR_TRY(parse_number());
+      return {};
+    case Kind::String:
+      TALVOR_TRY(parse_string());
+      return {};
+    case Kind::Array:
+      TALVOR_TRY(begin_array());
+      while (TALVOR_TRY(next_element())) TALVOR_TRY(skip());
+      return {};
+    case Kind::Object:
+      TALVOR_TRY(begin_object());
+      while (TALVOR_TRY(next_key())) TALVOR_TRY(skip());
+      return {};
+  }
+  return {};
+}
+
+Result<Value> TextSource::buffer() {
+  return parse_value();
+}
+
+Result<Value> TextSource::parse_value() {
+  switch (TALVOR_TRY(peek())) {
+    case Kind::Null:
+      TALVOR_TRY(read_null());
+      return Value();
+    case Kind::Bool:
+      return Value(TALVOR_TRY(read_bool()));
+    case Kind::Number:
+      return Value(TALVOR_TRY(parse_number()));
+    case Kind::String:
+      return Value(std::string(TALVOR_TRY(parse_string())));
+    case Kind::Array: {
+      TALVOR_TRY(begin_array());
+      Value::Array items;
+      while (TALVOR_TRY(next_element())) items.push_back(TALVOR_TRY(parse_value()));
+      return Value(std::move(items));
+    }
+    case Kind::Object: {
+      TALVOR_TRY(begin_object());
+      Value::Object members;
+      while (auto key = TALVOR_TRY(next_key())) {
+        std::string name(*key);
+        members.push_back(Member{std::move(name), TALVOR_TRY(parse_value())});
+      }
+      return Value(std::move(members));
+    }
+  }
+  return Value();
+}
+
+Result<void> TextSource::finish() {
+  skip_space();
+  if (p_ != end_) return std::unexpected(error_at("trailing characters", At::Next));
+  return {};
+}
+
+}  // namespace talvor::json
