@@ -270,6 +270,13 @@ struct Codec<E> {
 
 // ---------------------------------------------------------------- records
 
+// Types whose values must never appear in an error text (secrets) specialise
+// this as true; a record's reader then names the field instead (see Secret).
+template <class T>
+struct Concealed : std::false_type {};
+template <class T>
+struct Concealed<std::optional<T>> : Concealed<T> {};
+
 enum class Presence : std::uint8_t {
   Required,   // absent fails ("missing field"); needed in the array form
   Optional,   // absent or null is none; the array form still needs its element
@@ -395,7 +402,15 @@ template <class T>
 Result<void> read_field(Source& src, T& out, std::size_t i) {
   return visit_field<T>(i, [&](const auto& field) -> Result<void> {
     using M = typename std::remove_cvref_t<decltype(field)>::Member;
-    return Codec<M>::read(src, out.*(field.member));
+    auto result = Codec<M>::read(src, out.*(field.member));
+    // A concealed value's own error never shows the value, so it names the key
+    // instead; errors of the text itself already carry their position.
+    if constexpr (Concealed<M>::value) {
+      if (!result && !result.error().positioned) {
+        result.error().message += " in field `" + std::string(field.name) + "`";
+      }
+    }
+    return result;
   });
 }
 
