@@ -137,6 +137,24 @@ struct Codec<Value> {
   static void write(Writer& w, const Value& v) { w.value(v); }
 };
 
+// A JSON value carried through without being read into a record (a parameter
+// set, a report): each object keeps one entry per key, the last one given, and
+// is written back with its keys in ascending byte order, whatever the source.
+struct OpaqueValue {
+  Value value;
+  friend bool operator==(const OpaqueValue&, const OpaqueValue&) = default;
+};
+
+template <>
+struct Codec<OpaqueValue> {
+  static constexpr std::string_view expected = "any valid JSON value";
+  static Result<void> read(Source& src, OpaqueValue& out) {
+    out.value = to_tree(TALVOR_TRY(src.buffer()));
+    return {};
+  }
+  static void write(Writer& w, const OpaqueValue& v) { w.value(v.value); }
+};
+
 // ---------------------------------------------------------------- containers
 
 // null means absent; anything else is read as the inner type.
