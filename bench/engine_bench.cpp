@@ -73,6 +73,20 @@ TalvorAxes cull_at_the_limit() {
   return a;
 }
 
+// The heaviest entry count the axes allow: eight distinct overlapping rsi axes
+// (eight slots, the capacity) on every timeframe with 10,000 values per range,
+// the most the walk takes before it counts by the plain product.
+TalvorAxes heaviest_entry_walk() {
+  TalvorAxes a = default_form();
+  a.entry = EntryAxes{};
+  for (int i = 0; i < 8; ++i) {
+    const double shift = i * 10;
+    (void)a.entry->push(
+        card(RsiAxes{{1 + shift, 10'000 + shift, 1}, {1 + shift, 10'000 + shift, 1}}, 1023));
+  }
+  return a;
+}
+
 void run(benchmark::State& state, const TalvorAxes& axes, double min_gap_pct) {
   for (auto _ : state) {
     auto r = count_grid(axes, min_gap_pct);
@@ -97,10 +111,15 @@ void BM_CountGrid_CullAtTheWorkLimit(benchmark::State& s) {
   run(s, cull_at_the_limit(), 0.001);
 }
 
+void BM_CountGrid_HeaviestEntryWalk(benchmark::State& s) {
+  run(s, heaviest_entry_walk(), 0);
+}
+
 BENCHMARK(BM_CountGrid_DefaultForm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_LargestForm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_LargestFormNoCull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_Saturating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_CullAtTheWorkLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountGrid_HeaviestEntryWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace

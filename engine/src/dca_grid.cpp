@@ -82,8 +82,6 @@ StepCheck::StepCheck(std::uint32_t orders, GridShape shape, double coef)
   if (const auto fraction = smallest_step_at_an_end(orders, shape, coef)) {
     end_fraction_ = *fraction;
     steady_ = true;
-  } else {
-    terms_.emplace(orders, shape, coef);  // every coverage computes its levels
   }
 }
 
@@ -95,9 +93,9 @@ bool StepCheck::reaches(double coverage_pct, double min_gap_pct) const {
     if (smallest > min_gap_pct + margin) return true;
     if (smallest < min_gap_pct - margin) return false;
   }
-  const double smallest = terms_ ? terms_->smallest_step(coverage_pct)
-                                 : smallest_step(orders_, shape_, coverage_pct, coef_);
-  return smallest * 100 >= min_gap_pct;
+  // Prepared on the first coverage that needs every level, then reused.
+  if (!terms_) terms_.emplace(orders_, shape_, coef_);
+  return terms_->smallest_step(coverage_pct) * 100 >= min_gap_pct;
 }
 
 bool smallest_step_reaches(std::uint32_t orders, GridShape shape, double coverage_pct, double coef,

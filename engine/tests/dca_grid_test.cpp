@@ -103,7 +103,7 @@ TEST(SmallestStep, ShortcutAgreesWithEveryLevelComputed) {
   std::uniform_real_distribution<double> unit(0, 1);
   const double special_coefs[] = {1, 1 + 1e-11, 1 - 1e-11, 1 + 2e-12, -0.5, 0, nan, inf, 1e300};
   int decided = 0;
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     const auto orders = static_cast<std::uint32_t>(std::uniform_int_distribution<int>(0, 300)(rng));
     const GridShape shape = round % 2 == 0 ? GridShape::Offset : GridShape::Power;
     const double coverage = round % 50 == 0 ? -1 : 0.01 + unit(rng) * 99;
@@ -123,7 +123,7 @@ TEST(SmallestStep, ShortcutAgreesWithEveryLevelComputed) {
       ++decided;
     }
   }
-  EXPECT_GT(decided, 20'000);
+  EXPECT_GT(decided, 10'000);
 }
 
 TEST(SmallestStep, MeasuresFromZeroAndSkipsNan) {

@@ -89,9 +89,9 @@ class StepCheck {
   std::uint32_t orders_;
   GridShape shape_;
   double coef_;
-  double end_fraction_ = 0;         // the smallest step per unit of coverage
-  bool steady_ = false;             // whether end_fraction_ holds
-  std::optional<GridTerms> terms_;  // for grids without a steady trend
+  double end_fraction_ = 0;                 // the smallest step per unit of coverage
+  bool steady_ = false;                     // whether end_fraction_ holds
+  mutable std::optional<GridTerms> terms_;  // the coverages decided level by level
 };
 
 // StepCheck(orders, shape, coef).reaches(coverage_pct, min_gap_pct).
