@@ -310,7 +310,7 @@ TEST_P(ApiFailures, BecomeTheirKind) {
   const auto api = *cabinet::CabinetApi::build(site.origin(), settings);
   const auto oauth = *cabinet::OAuthClient::build(site.origin(), site.settings());
   const auto token = site.sign_in(oauth).access_token;
-  site.fault(c.fault);
+  if (!c.fault.path.empty()) site.fault(c.fault);  // else the site's own answer
   const std::string got = c.call(api, token);
   if (c.expected.starts_with("Transport(")) {
     EXPECT_TRUE(got.starts_with(c.expected)) << got;
@@ -382,7 +382,9 @@ const std::vector<FailureCase> failure_cases = {
         R"(Refused { kind: "refused", retry_at: None, message: "кабинет отказал: refused" })"},
     FailureCase{"conflict_to_a_read_request", on("GET", "/api/v1/me", 409, R"({"error":"x"})"), me,
                 R"(Server { status: 409, message: "{\"error\":\"x\"}" })"},
-    FailureCase{"share_not_found_from_the_site", on("GET", "/unused", 0, ""), open_share,
+    FailureCase{"share_not_found_from_the_site",
+                {},
+                open_share,
                 R"(Refused { kind: "share_not_found", retry_at: None, )"
                 R"(message: "Ссылка не найдена или удалена" })"},
     FailureCase{"share_not_found_to_a_read_request",
