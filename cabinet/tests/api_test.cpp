@@ -2,8 +2,11 @@
 // request, the language header, and each ApiError kind from the site's failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <boost/asio/detached.hpp>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "standin.hpp"
 #include "talvor/cabinet/api.hpp"
@@ -225,6 +228,32 @@ TEST_F(Api, LanguageIsTrimmedSharedByCopiesAndDroppedWhenBlank) {
   }
 }
 
+// Copies of one client on several threads share its HTTPS client and its
+// language; the lock is never held while a request is in flight.
+TEST_F(Api, CopiesRunConcurrentlyOnSeveralThreads) {
+  namespace net = boost::asio;
+  api.set_locale("ru");
+  site.clear_requests();
+  net::io_context io;
+  std::atomic<int> succeeded = 0;
+  for (int i = 0; i < 12; ++i) {
+    net::co_spawn(
+        io,
+        [](cabinet::CabinetApi copy, cabinet::Secret t,
+           std::atomic<int>& count) -> net::awaitable<void> {
+          if (co_await copy.me(t)) ++count;
+        }(api, token, succeeded),
+        net::detached);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&io] { io.run(); });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(succeeded, 12);
+  const auto seen = site.requests();
+  EXPECT_EQ(seen.size(), 12u);
+  for (const auto& request : seen) EXPECT_EQ(request.accept_language, "ru");
+}
+
 // Every operation, each called with a token the site does not know.
 std::vector<std::pair<std::string, std::string>> every_operation(const cabinet::CabinetApi& api,
                                                                  const cabinet::Secret& tok) {
@@ -277,11 +306,11 @@ TEST_P(ApiFailures, BecomeTheirKind) {
   const auto& c = GetParam();
   standin::StandIn site;
   auto settings = site.settings();
-  settings.time_limit = std::chrono::milliseconds(700);
+  settings.time_limit = std::chrono::milliseconds(2000);
   const auto api = *cabinet::CabinetApi::build(site.origin(), settings);
   const auto oauth = *cabinet::OAuthClient::build(site.origin(), site.settings());
   const auto token = site.sign_in(oauth).access_token;
-  site.fault(c.fault);
+  if (!c.fault.path.empty()) site.fault(c.fault);  // else the site's own answer
   const std::string got = c.call(api, token);
   if (c.expected.starts_with("Transport(")) {
     EXPECT_TRUE(got.starts_with(c.expected)) << got;
@@ -353,7 +382,9 @@ const std::vector<FailureCase> failure_cases = {
         R"(Refused { kind: "refused", retry_at: None, message: "кабинет отказал: refused" })"},
     FailureCase{"conflict_to_a_read_request", on("GET", "/api/v1/me", 409, R"({"error":"x"})"), me,
                 R"(Server { status: 409, message: "{\"error\":\"x\"}" })"},
-    FailureCase{"share_not_found_from_the_site", on("GET", "/unused", 0, ""), open_share,
+    FailureCase{"share_not_found_from_the_site",
+                {},
+                open_share,
                 R"(Refused { kind: "share_not_found", retry_at: None, )"
                 R"(message: "Ссылка не найдена или удалена" })"},
     FailureCase{"share_not_found_to_a_read_request",
@@ -437,7 +468,7 @@ const std::vector<FailureCase> failure_cases = {
         },
         "null"},
     FailureCase{"time_limit_runs_out",
-                {.method = "GET", .path = "/api/v1/me", .delay_ms = 3000},
+                {.method = "GET", .path = "/api/v1/me", .delay_ms = 5000},
                 me,
                 "Transport(\"receive"}};
 

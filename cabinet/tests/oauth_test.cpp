@@ -2,6 +2,9 @@
 // and how each kind of reply becomes an outcome or an OAuthError.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <variant>
 
 #include "standin.hpp"
@@ -282,6 +285,16 @@ TEST(OAuthTransport, OrdinaryVerificationRefusesAnUntrustedCertificate) {
   EXPECT_NE(r.error().display().find("certificate verify failed"), std::string::npos)
       << r.error().display();
   EXPECT_TRUE(site.requests().empty());
+
+  // The stand-in wrote its CA certificate for the tests, and no private key anywhere.
+  const std::filesystem::path dir = std::filesystem::path(site.ca_file()).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path(), site.ca_file());
+    std::ifstream file(entry.path());
+    const std::string pem((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(pem.starts_with("-----BEGIN CERTIFICATE-----"));
+    EXPECT_EQ(pem.find("PRIVATE KEY"), std::string::npos);
+  }
 }
 
 struct HostCase {
