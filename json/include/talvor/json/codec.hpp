@@ -449,7 +449,8 @@ template <class T, class F>
 constexpr auto visit_field(std::size_t i, F&& f) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     Result<void> result;
-    ((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
+    // A record without fields (a tag-only variant) folds to nothing.
+    (void)((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
     return result;
   }
   (std::make_index_sequence<field_count<T>>{});
