@@ -117,14 +117,14 @@ net::awaitable<OAuthResult<TokenPair>> OAuthClient::refresh(Secret refresh_token
   Form form;
   form.emplace_back("client_id", client_id);
   form.emplace_back("grant_type", "refresh_token");
-  form.emplace_back("refresh_token", refresh_token.expose());
+  form.emplace_back("refresh_token", refresh_token.reveal());
   auto response = co_await post("/oauth/token", std::move(form));
   co_return read_success<TokenPair>(std::move(response), "refresh");
 }
 
 net::awaitable<OAuthResult<void>> OAuthClient::revoke(Secret token) const {
   Form form;
-  form.emplace_back("token", token.expose());
+  form.emplace_back("token", token.reveal());
   auto response = co_await post("/oauth/revoke", std::move(form));
   if (!response) co_return std::unexpected(transport(std::move(response).error()));
   if (!success(response->status)) co_return std::unexpected(map_error_response(*response));

@@ -317,7 +317,7 @@ TEST_P(ApiFailures, BecomeTheirKind) {
   } else {
     EXPECT_EQ(got, c.expected);
   }
-  EXPECT_EQ(got.find(token.expose()), std::string::npos);
+  EXPECT_EQ(got.find(token.reveal()), std::string::npos);
 }
 
 standin::Fault on(std::string method, std::string path, int status, std::string body) {

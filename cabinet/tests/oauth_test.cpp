@@ -139,7 +139,7 @@ TEST_F(OAuth, RefreshRotatesTheTokens) {
   ASSERT_TRUE(fresh.has_value()) << fresh.error().display();
   EXPECT_EQ(site.requests().back().body,
             "client_id=ostel-talvor&grant_type=refresh_token&refresh_token=" +
-                tokens.refresh_token.expose());
+                tokens.refresh_token.reveal());
   EXPECT_NE(fresh->refresh_token, tokens.refresh_token);
   EXPECT_EQ(fresh->token_type, "Bearer");  // the site left it out
   EXPECT_TRUE(run(api.me(fresh->access_token)).has_value());
@@ -152,7 +152,7 @@ TEST_F(OAuth, RefreshRotatesTheTokens) {
   EXPECT_EQ(
       reused.error().debug(),
       R"(Server { error: "invalid_grant", description: Some("refresh token is not valid") })");
-  EXPECT_EQ(reused.error().display().find(tokens.refresh_token.expose()), std::string::npos);
+  EXPECT_EQ(reused.error().display().find(tokens.refresh_token.reveal()), std::string::npos);
 }
 
 TEST_F(OAuth, RevocationSignsTheDeviceOut) {
@@ -160,7 +160,7 @@ TEST_F(OAuth, RevocationSignsTheDeviceOut) {
   auto api = *cabinet::CabinetApi::build(site.origin(), site.settings());
   ASSERT_TRUE(run(oauth.revoke(tokens.refresh_token)).has_value());
   EXPECT_EQ(site.sessions(), "[]");
-  EXPECT_EQ(site.requests().back().body, "token=" + tokens.refresh_token.expose());
+  EXPECT_EQ(site.requests().back().body, "token=" + tokens.refresh_token.reveal());
   EXPECT_FALSE(run(api.me(tokens.access_token)).has_value());
   EXPECT_FALSE(run(oauth.refresh(tokens.refresh_token)).has_value());
 

@@ -249,7 +249,7 @@ TEST(TokenPair, TypeDefaultsToBearerAndTokensPrintMasked) {
       R"({"access_token":"at-1","refresh_token":"rt-1","expires_in":60})");
   ASSERT_TRUE(pair.has_value());
   EXPECT_EQ(pair->token_type, "Bearer");
-  EXPECT_EQ(pair->access_token.expose(), "at-1");
+  EXPECT_EQ(pair->access_token.reveal(), "at-1");
   EXPECT_FALSE(pair->scope.has_value());
   std::ostringstream printed;
   printed << pair->access_token << " " << pair->refresh_token;
