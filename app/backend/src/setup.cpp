@@ -9,11 +9,11 @@ namespace {
 constexpr std::string_view log_target = "talvor::backend::setup";
 }
 
-Chained<AppState> setup_app(Host& host) {
+Chained<AppState> setup_app(Host& host, std::FILE* log_out) {
   // Without a log directory the application still runs, logging to standard output.
   std::optional<std::filesystem::path> log_dir;
   if (auto dir = host.app_log_dir()) log_dir = std::move(*dir);
-  setup_logging(log_dir, LogEnv::from_process());
+  setup_logging(log_dir, LogEnv::from_process(), log_out);
 
   auto data_dir = host.app_data_dir();
   if (!data_dir)

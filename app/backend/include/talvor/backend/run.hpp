@@ -4,6 +4,7 @@
 // stack, and runs the event loop; the setup hook, which the framework calls
 // once after opening the window, sets up logging and the managed state.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -29,8 +30,9 @@ class Framework : public Host {
   virtual void run_event_loop(std::function<Chained<void>()> setup, CallSink calls) = 0;
 };
 
-// The setup hook's work: logging, the data directory and the managed state.
-Chained<AppState> setup_app(Host& host);
+// The setup hook's work: logging (to `log_out` and the log file), the data
+// directory and the managed state.
+Chained<AppState> setup_app(Host& host, std::FILE* log_out = stdout);
 
 // Starts the application on `framework` and returns the process's exit status.
 int run(Framework& framework);
