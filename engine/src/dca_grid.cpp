@@ -1,6 +1,7 @@
 #include "talvor/engine/dca_grid.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace talvor::engine {
 
@@ -15,40 +16,24 @@ double integer_power(double coef, std::uint64_t n) {
   return result;
 }
 
-namespace {
-
-void offset_levels(std::vector<double>& levels, std::uint32_t n, double c, double coef) {
-  double sum = 0;
-  if (std::abs(coef - 1) < 1e-12) {
-    const double gap = c / n;
-    for (std::uint32_t j = 0; j < n; ++j) levels.push_back(sum += gap);
-    return;
-  }
-  const double k = c * (coef - 1) / (integer_power(coef, n) - 1);
-  for (std::uint32_t i = 0; i < n; ++i) levels.push_back(sum += k * integer_power(coef, i));
-}
-
-void power_levels(std::vector<double>& levels, std::uint32_t n, double c, double coef) {
-  if (!std::isfinite(coef) || !(coef > 0)) return;
-  const double count = n;
-  for (std::uint32_t i = 1; i <= n; ++i) levels.push_back(c * std::pow(i / count, coef));
-}
-
-}  // namespace
-
 std::vector<double> grid_levels_shaped(std::uint32_t orders, GridShape shape, double coverage_pct,
                                        double coef) {
   std::vector<double> levels;
   if (orders < 2 || !(coverage_pct > 0) || orders > max_grid_orders) return levels;
-  const std::uint32_t n = orders - 1;
-  const double c = coverage_pct / 100;
-  levels.reserve(n);
-  if (shape == GridShape::Offset) {
-    offset_levels(levels, n, c, coef);
-  } else {
-    power_levels(levels, n, c, coef);
-  }
+  levels.reserve(orders - 1);
+  for_each_level(orders, shape, coverage_pct, coef, [&](double level) { levels.push_back(level); });
   return levels;
+}
+
+double smallest_step(std::uint32_t orders, GridShape shape, double coverage_pct, double coef) {
+  double smallest = std::numeric_limits<double>::infinity();
+  double previous = 0;
+  for_each_level(orders, shape, coverage_pct, coef, [&](double level) {
+    const double step = level - previous;
+    if (step < smallest) smallest = step;  // false for NaN, which is skipped
+    previous = level;
+  });
+  return std::isfinite(smallest) ? smallest : std::numeric_limits<double>::infinity();
 }
 
 double base_cost(std::uint32_t orders, double budget, double multiplier_pct) {
