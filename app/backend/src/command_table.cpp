@@ -4,6 +4,7 @@
 
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/sweep_combinations.hpp"
 
 namespace talvor::backend {
 
@@ -97,7 +98,7 @@ constexpr std::array table{
     task("daemon_cache_clear"),
     task("daemon_cache_clear_symbol"),
     task("daemon_cache_clear_backtest"),
-    task("sweep_combinations"),
+    task("sweep_combinations", commands::sweep_combinations),
     // The account and the application.
     task("login_start"),
     task("login_poll"),
@@ -140,7 +141,7 @@ CommandError not_built(std::string_view name) {
   std::string text = "команда ";
   text += name;
   text += " ещё не реализована в этой сборке";
-  return CommandError::detail(code::client_internal, std::move(text));
+  return CommandError::detail(proto::ErrorCode::ClientInternal, std::move(text));
 }
 
 }  // namespace talvor::backend

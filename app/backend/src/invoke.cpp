@@ -21,7 +21,7 @@ Rejection crashed(std::string_view command, std::exception_ptr fault) {
   } catch (...) {
   }
   log::error(log_target, "command stopped abnormally", {{"command", command}, {"fault", what}});
-  return Rejection{CommandError::detail(code::client_internal,
+  return Rejection{CommandError::detail(proto::ErrorCode::ClientInternal,
                                         "command " + std::string(command) + " failed: " + what)};
 }
 

@@ -17,4 +17,17 @@ std::string display_text(const HostKeyChanged& e) {
          ") — подключение остановлено";
 }
 
+std::string joined_blockers(const PreflightRefused& e) {
+  std::string out;
+  for (std::size_t i = 0; i < e.blockers.size(); ++i) {
+    if (i > 0) out += "; ";
+    out += e.blockers[i].message();
+  }
+  return out;
+}
+
+std::string display_text(const PreflightRefused& e) {
+  return "сервер не подходит: " + joined_blockers(e);
+}
+
 }  // namespace talvor::backend

@@ -8,6 +8,9 @@
 #include "talvor/backend/markers.hpp"
 
 using namespace talvor::backend;
+using talvor::proto::ErrorBody;
+using talvor::proto::ErrorCode;
+using talvor::proto::Refusal;
 
 namespace {
 
@@ -67,32 +70,60 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return ErrorChain::message("нужно войти в аккаунт OSTEL"); },
                   R"({"code":"client_internal","params":{"detail":"нужно войти в аккаунт )"
                   R"(OSTEL"},"message":"нужно войти в аккаунт OSTEL"})"},
+        ChainCase{"refusal_under_two_contexts_passes_unchanged",
+                  [] {
+                    return ErrorChain::of(
+                               Refusal(ErrorCode::PreflightLowDisk, "мало места").with("mb", 120u))
+                        .context("check disk")
+                        .context("install");
+                  },
+                  R"({"code":"preflight_low_disk","params":{"mb":120},"message":"мало места"})"},
+        ChainCase{
+            "server_body_with_an_unknown_code_passes_unchanged",
+            [] {
+              return ErrorChain::of(ErrorBody{"brand_new_code", {}, "новое"}).context("coins");
+            },
+            R"({"code":"brand_new_code","message":"новое"})"},
+        ChainCase{"preflight_with_two_blockers",
+                  [] {
+                    return ErrorChain::of(PreflightRefused{
+                        {Refusal(ErrorCode::PreflightArch, "не x86_64").with("arch", "aarch64"),
+                         Refusal(ErrorCode::PreflightNoSystemd, "нет systemd")}});
+                  },
+                  R"({"code":"preflight_arch","params":{"all":"не x86_64; нет systemd",)"
+                  R"("arch":"aarch64"},"message":"сервер не подходит: не x86_64; нет systemd"})"},
+        ChainCase{"preflight_without_blockers",
+                  [] { return ErrorChain::of(PreflightRefused{}).context("install"); },
+                  R"({"code":"install_failed","params":{"all":"","detail":"сервер не подходит: "},)"
+                  R"("message":"сервер не подходит: "})"},
         ChainCase{"empty_texts_still_join", [] { return ErrorChain::message("").context("outer"); },
                   R"({"code":"client_internal","params":{"detail":"outer: "},)"
                   R"("message":"outer: "})"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(CommandErrorJson, ParamsAreLeftOutWhenEmptyAndSortedOtherwise) {
-  EXPECT_EQ(talvor::json::to_text(CommandError::make("client_internal", "x")),
+  EXPECT_EQ(talvor::json::to_text(CommandError::make(ErrorCode::ClientInternal, "x")),
             R"({"code":"client_internal","message":"x"})");
-  const CommandError e = CommandError::make("refused", "m").with("zeta", "1").with("alpha", "2");
+  const CommandError e =
+      CommandError::make(ErrorCode::Refused, "m").with("zeta", "1").with("alpha", "2");
   EXPECT_EQ(talvor::json::to_text(e),
             R"({"code":"refused","params":{"alpha":"2","zeta":"1"},"message":"m"})");
 }
 
 TEST(CommandErrorJson, WithReplacesAnEarlierValue) {
-  const CommandError e = CommandError::make("c", "m").with("k", "old").with("k", "new");
-  EXPECT_EQ(talvor::json::to_text(e), R"({"code":"c","params":{"k":"new"},"message":"m"})");
+  const CommandError e =
+      CommandError::make(ErrorCode::Refused, "m").with("k", "old").with("k", "new");
+  EXPECT_EQ(talvor::json::to_text(e), R"({"code":"refused","params":{"k":"new"},"message":"m"})");
 }
 
 TEST(CommandErrorJson, DetailIsTheMessageAndTheParameter) {
   EXPECT_EQ(
-      talvor::json::to_text(CommandError::detail("pairing_code_invalid", "bad code")),
+      talvor::json::to_text(CommandError::detail(ErrorCode::PairingCodeInvalid, "bad code")),
       R"({"code":"pairing_code_invalid","params":{"detail":"bad code"},"message":"bad code"})");
 }
 
 TEST(CommandErrorJson, ReadsBackWhatItWrites) {
-  const CommandError e = CommandError::detail("client_internal", "a: b").with("x", "y");
+  const CommandError e = CommandError::detail(ErrorCode::ClientInternal, "a: b").with("x", "y");
   EXPECT_EQ(talvor::json::from_text<CommandError>(talvor::json::to_text(e)), e);
 }
 

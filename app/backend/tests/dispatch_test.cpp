@@ -153,6 +153,25 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  R"({"base_cost":50.0,"base_qty":null,"base_placeable":true,"levels":[],)"
                  R"("total":50.0,"reserve":0.0,"effective":50.0})"},
+        CallCase{"sweep_count_without_gap", "sweep_combinations",
+                 R"({"axes":{"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],)"
+                 R"("orders":[2,4,1],"coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],)"
+                 R"("log_coef":[1,1,1]},"minGapPct":-1})",
+                 true, R"({"total":3,"kept":3,"dropped":0})"},
+        CallCase{"sweep_count_with_gap", "sweep_combinations",
+                 R"({"axes":{"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],)"
+                 R"("orders":[2,4,1],"coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],)"
+                 R"("log_coef":[1,1,1]},"minGapPct":5})",
+                 true, R"({"total":3,"kept":2,"dropped":1})"},
+        CallCase{"sweep_count_without_axes", "sweep_combinations", R"({"minGapPct":1})", false,
+                 R"("invalid args `axes` for command `sweep_combinations`: command )"
+                 R"(sweep_combinations missing required key axes")"},
+        CallCase{"sweep_count_gap_is_text", "sweep_combinations",
+                 R"({"axes":[[14,14,1],[30,30,1],[1,1,1],[2,4,1],[10,10,1],[10,10,1],[1,1,1]],)"
+                 R"("minGapPct":"1"})",
+                 false,
+                 R"("invalid args `minGapPct` for command `sweep_combinations`: invalid type: )"
+                 R"(string \"1\", expected f64")"},
         CallCase{"body_not_built_yet", "daemon_coins", "{}", false,
                  R"({"code":"client_internal","params":{"detail":"команда daemon_coins ещё )"
                  R"(не реализована в этой сборке"},"message":"команда daemon_coins ещё не )"
@@ -255,7 +274,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "daemon_cache_clear",
       "daemon_cache_clear_symbol",
       "daemon_cache_clear_backtest",
-      "sweep_combinations",
       "login_start",
       "login_poll",
       "logout",

@@ -10,28 +10,21 @@
 
 #include "talvor/backend/error_chain.hpp"
 #include "talvor/json/codec.hpp"
+#include "talvor/proto/refusal.hpp"
 
 namespace talvor::backend {
 
-// The refusal names this layer produces by itself.
-namespace code {
-inline constexpr std::string_view login_required = "login_required";
-inline constexpr std::string_view session_expired = "session_expired";
-inline constexpr std::string_view host_key_changed = "host_key_changed";
-inline constexpr std::string_view install_failed = "install_failed";
-inline constexpr std::string_view pairing_code_invalid = "pairing_code_invalid";
-inline constexpr std::string_view stream_not_connected = "stream_not_connected";
-inline constexpr std::string_view client_internal = "client_internal";
-}  // namespace code
-
 struct CommandError {
   std::string code;
-  std::map<std::string, json::Value> params;  // written in ascending key order
+  proto::RefusalParams params;  // written in ascending key order
   std::string message;
 
-  static CommandError make(std::string_view code, std::string message);
+  static CommandError make(proto::ErrorCode code, std::string message);
   // The message and the one parameter `detail` are both the error's text.
-  static CommandError detail(std::string_view code, std::string text);
+  static CommandError detail(proto::ErrorCode code, std::string text);
+  // Taken over field for field; a code name the catalogue does not know stays.
+  static CommandError from(proto::ErrorBody body);
+  static CommandError from(proto::Refusal refusal);
 
   // Sets the text parameter `key`, replacing an earlier value.
   CommandError with(std::string key, std::string value) &&;
