@@ -9,7 +9,6 @@
 // round trips of app_version from the page (median, 90th percentile and mean;
 // the page's clock may be coarse, the mean over 2000 calls is not).
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -25,6 +24,7 @@
 
 #include "talvor/backend/invoke.hpp"
 #include "talvor/platform/app_context.hpp"
+#include "talvor/platform/asset_scheme.hpp"
 #include "talvor/platform/assets.hpp"
 #include "talvor/platform/bridge_messages.hpp"
 #include "talvor/platform/gtk_framework.hpp"
@@ -105,20 +105,7 @@ struct BareWindow {
   WebKitWebView* view = nullptr;
 
   static void serve(WebKitURISchemeRequest* request, gpointer) {
-    auto asset = platform::load_asset(webkit_uri_scheme_request_get_path(request));
-    auto* body = new std::string(std::move(asset->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", asset->mime.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    platform::serve_asset(request, "");
   }
 
   void open() {
