@@ -32,6 +32,13 @@ bool InvokeHandler::handle(std::string command, json::Value args, Respond respon
   if (entry == nullptr) return false;
   Call call{std::move(command), std::move(args), state_ ? &*state_ : nullptr, &host_};
 
+  if (!state_) {
+    // The bridge holds calls back until the setup hook has run; a caller that
+    // does not still gets an answer instead of a body without its state.
+    respond(reject(
+        CommandError::detail(proto::ErrorCode::ClientInternal, "application state is not ready")));
+    return true;
+  }
   if (!entry->built()) {
     respond(reject(not_built(entry->name)));
     return true;

@@ -300,6 +300,19 @@ TEST(CommandTable, BodiesNotBuiltYet) {
   EXPECT_EQ(missing, expected);
 }
 
+TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {
+  NoDirs host;
+  Runtime runtime(1);
+  InvokeHandler handler(host, runtime.executor());
+  std::optional<Reply> answer;
+  invoke(handler, "app_version", talvor::json::Value(nullptr),
+         [&](Reply r) { answer = std::move(r); });
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_EQ(answer->error().to_json(),
+            R"({"code":"client_internal","params":{"detail":"application state is not ready"},)"
+            R"("message":"application state is not ready"})");
+}
+
 TEST_F(Dispatch, ManyCallsAnswerEachOnce) {
   std::vector<std::future<std::pair<bool, std::string>>> calls;
   for (int i = 0; i < 32; ++i) {
