@@ -60,12 +60,13 @@ json::Result<SweepCombinations> count_grid(const TalvorAxes& axes, double min_ga
   const auto coefs = coef.enumerate();
   TALVOR_TRY(check_cull_work(orders, coverages.size() * coefs.size()));
 
+  // Every grid is tried once. The coverage innermost lets each order count and
+  // coefficient prepare its check once.
   std::uint64_t passing = 0;
   for (std::uint32_t o : orders) {
-    for (double coverage : coverages) {
-      for (double c : coefs) {
-        if (smallest_step(o, axes.grid_shape, coverage, c) * 100 >= min_gap_pct) ++passing;
-      }
+    for (double c : coefs) {
+      const StepCheck check(o, axes.grid_shape, c);
+      for (double coverage : coverages) passing += check.reaches(coverage, min_gap_pct) ? 1 : 0;
     }
   }
   const std::uint64_t kept = saturating_mul(saturating_mul(entry, others), passing);

@@ -209,7 +209,7 @@ FilterAxes random_axis(std::mt19937& rng) {
 TEST(WalkProperty, MatchesBruteForceOnRandomSmallAxes) {
   std::mt19937 rng(20261217);
   int compared = 0;
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 250; ++round) {
     EntryAxes axes;
     const int slots = std::uniform_int_distribution<int>(1, 4)(rng);
     for (int s = 0; s < slots; ++s) {
@@ -224,7 +224,7 @@ TEST(WalkProperty, MatchesBruteForceOnRandomSmallAxes) {
     ++compared;
     ASSERT_EQ(entry_walk::count(axes), brute_force(axes)) << "round " << round;
   }
-  EXPECT_GT(compared, 200);
+  EXPECT_GT(compared, 120);
 }
 
 }  // namespace

@@ -137,6 +137,24 @@ struct Codec<Value> {
   static void write(Writer& w, const Value& v) { w.value(v); }
 };
 
+// A JSON value carried through without being read into a record (a parameter
+// set, a report): each object keeps one entry per key, the last one given, and
+// is written back with its keys in ascending byte order, whatever the source.
+struct OpaqueValue {
+  Value value;
+  friend bool operator==(const OpaqueValue&, const OpaqueValue&) = default;
+};
+
+template <>
+struct Codec<OpaqueValue> {
+  static constexpr std::string_view expected = "any valid JSON value";
+  static Result<void> read(Source& src, OpaqueValue& out) {
+    out.value = to_tree(TALVOR_TRY(src.buffer()));
+    return {};
+  }
+  static void write(Writer& w, const OpaqueValue& v) { w.value(v.value); }
+};
+
 // ---------------------------------------------------------------- containers
 
 // null means absent; anything else is read as the inner type.
@@ -209,6 +227,36 @@ struct Codec<std::array<T, N>> {
   static void write(Writer& w, const std::array<T, N>& v) {
     w.begin_array();
     for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+};
+
+// Two values of their own types, as a two-element array.
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+  static constexpr std::string_view expected = "a tuple of size 2";
+  static Result<void> read(Source& src, std::pair<A, B>& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Array) return std::unexpected(src.invalid_type(expected));
+    TALVOR_TRY(src.begin_array());
+    if (!TALVOR_TRY(src.next_element()))
+      return std::unexpected(Source::invalid_length(0, expected));
+    TALVOR_TRY(Codec<A>::read(src, out.first));
+    if (!TALVOR_TRY(src.next_element()))
+      return std::unexpected(Source::invalid_length(1, expected));
+    TALVOR_TRY(Codec<B>::read(src, out.second));
+    std::size_t length = 2;
+    while (TALVOR_TRY(src.next_element())) {
+      TALVOR_TRY(src.skip());
+      ++length;
+    }
+    if (length > 2)
+      return std::unexpected(Source::invalid_length(length, "fewer elements in array"));
+    return {};
+  }
+  static void write(Writer& w, const std::pair<A, B>& v) {
+    w.begin_array();
+    Codec<A>::write(w, v.first);
+    Codec<B>::write(w, v.second);
     w.end_array();
   }
 };
@@ -401,7 +449,8 @@ template <class T, class F>
 constexpr auto visit_field(std::size_t i, F&& f) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     Result<void> result;
-    ((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
+    // A record without fields (a tag-only variant) folds to nothing.
+    (void)((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
     return result;
   }
   (std::make_index_sequence<field_count<T>>{});
