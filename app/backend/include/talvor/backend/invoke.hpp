@@ -1,0 +1,44 @@
+#pragma once
+// The invoke handler: the single entry point of the interface's IPC calls.
+// It matches a call's name against the command table, answers the quick
+// commands at once on the calling thread and starts every other one as a
+// detached task on the shared runtime.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "talvor/backend/command_table.hpp"
+#include "talvor/backend/runtime.hpp"
+
+namespace talvor::backend {
+
+// Answers one call exactly once. May be called on any thread.
+using Respond = std::function<void(Reply)>;
+
+class InvokeHandler {
+ public:
+  InvokeHandler(Host& host, net::any_io_executor runtime) : host_(host), runtime_(runtime) {}
+
+  // Called once by the setup hook; calls are held back by the bridge until then.
+  void manage(AppState state) { state_ = std::move(state); }
+  bool managed() const { return state_.has_value(); }
+
+  // Whether `command` is one of the table's names. When it is, the call has
+  // been answered (a quick command) or its task has been started.
+  bool handle(std::string command, json::Value args, Respond respond);
+
+ private:
+  Host& host_;
+  net::any_io_executor runtime_;
+  std::optional<AppState> state_;
+};
+
+// What the framework does with a call: hands it to the handler, and rejects a
+// name the handler does not know with "Command {} not found".
+void invoke(InvokeHandler& handler, std::string command, json::Value args, Respond respond);
+
+// The rejection text of a name that is not a command.
+std::string command_not_found(std::string_view command);
+
+}  // namespace talvor::backend

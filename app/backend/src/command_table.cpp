@@ -1,0 +1,147 @@
+#include "talvor/backend/command_table.hpp"
+
+#include <array>
+
+#include "talvor/backend/commands/app_info.hpp"
+#include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/sweep_combinations.hpp"
+
+namespace talvor::backend {
+
+namespace {
+
+constexpr Command handler(std::string_view name, HandlerBody body = nullptr) {
+  return Command{name, RunsIn::Handler, body, nullptr};
+}
+constexpr Command task(std::string_view name, TaskBody body = nullptr) {
+  return Command{name, RunsIn::Task, nullptr, body};
+}
+
+constexpr std::array table{
+    // Quick commands, answered inside the invoke handler.
+    handler("export_csv"),
+    handler("share_link_take"),
+    handler("grid_preview", commands::grid_preview),
+    handler("pairing_code"),
+    handler("pairing_has_maintenance_key"),
+    handler("app_version", commands::app_version),
+    handler("app_platform", commands::app_platform),
+    // Coins and their lifecycle.
+    task("daemon_coins"),
+    task("daemon_coin_start"),
+    task("daemon_coin_reconfigure"),
+    task("daemon_coin_drop_pending"),
+    task("daemon_coin_pause"),
+    task("daemon_coin_resume"),
+    task("daemon_coin_retry"),
+    task("daemon_coin_adopt"),
+    task("daemon_coin_stop"),
+    task("daemon_coin_move_stop"),
+    task("daemon_coin_move_take"),
+    task("daemon_coin_close_part"),
+    // Archive and trades.
+    task("daemon_archive"),
+    task("daemon_archive_delete"),
+    task("daemon_trades"),
+    task("daemon_trade_symbols"),
+    task("reset_trades"),
+    // Klines, watchlist and the live chart.
+    task("daemon_klines"),
+    task("daemon_watchlist"),
+    task("daemon_watchlist_add"),
+    task("daemon_watchlist_remove"),
+    task("live_watch_chart"),
+    // Instruments, balance and margin.
+    task("daemon_instruments"),
+    task("daemon_instrument"),
+    task("daemon_instrument_for_config"),
+    task("daemon_account_balance"),
+    task("daemon_margin_to_cross"),
+    // Exchange connections and keys.
+    task("daemon_connections"),
+    task("daemon_connection_add"),
+    task("daemon_connection_rename"),
+    task("daemon_connection_delete"),
+    task("daemon_push_exchange_keys"),
+    task("daemon_replace_bybit_key"),
+    task("daemon_replace_agent_key"),
+    task("daemon_exchange_keys_status"),
+    task("reset_exchange_keys"),
+    // Server set-up and lifecycle.
+    task("vps_install"),
+    task("daemon_update"),
+    task("forget_vps"),
+    task("pairing_apply"),
+    task("pairing_forget_here"),
+    task("daemon_replace_access_token"),
+    task("daemon_system"),
+    task("daemon_logs"),
+    task("daemon_logs_clear"),
+    task("live_connect"),
+    task("daemon_sync"),
+    // The lab.
+    task("daemon_sweep_start"),
+    task("daemon_sweep_korrivane"),
+    task("daemon_calc_start"),
+    task("daemon_jobs"),
+    task("daemon_job_cancel"),
+    task("daemon_job_delete"),
+    task("daemon_calc_result"),
+    task("daemon_sweep_rows"),
+    task("daemon_korrivane_rows"),
+    task("daemon_report_start"),
+    task("daemon_report_get"),
+    task("daemon_report_cancel"),
+    task("daemon_backtest_candles"),
+    task("daemon_backtest_instruments"),
+    task("daemon_cache_stats"),
+    task("daemon_cache_clear"),
+    task("daemon_cache_clear_symbol"),
+    task("daemon_cache_clear_backtest"),
+    task("sweep_combinations", commands::sweep_combinations),
+    // The account and the application.
+    task("login_start"),
+    task("login_poll"),
+    task("logout"),
+    task("session_status"),
+    task("set_locale"),
+    task("lab_lists"),
+    task("lab_list_save"),
+    task("lab_list_delete"),
+    task("lab_list"),
+    task("lab_set_list"),
+    task("lab_lookup"),
+    task("lab_save"),
+    task("lab_delete"),
+    task("lab_report_get"),
+    task("library_list"),
+    task("library_add"),
+    task("share_create"),
+    task("share_open"),
+    task("notify_settings"),
+    task("notify_update"),
+    task("notify_telegram_link"),
+    task("app_update_check"),
+};
+
+}  // namespace
+
+std::span<const Command> command_table() {
+  return table;
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : table) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+CommandError not_built(std::string_view name) {
+  std::string text = "команда ";
+  text += name;
+  text += " ещё не реализована в этой сборке";
+  return CommandError::detail(proto::ErrorCode::ClientInternal, std::move(text));
+}
+
+}  // namespace talvor::backend

@@ -1,0 +1,257 @@
+#include "talvor/backend/logging.hpp"
+
+#include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/ansicolor_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+namespace talvor::backend {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- filter
+
+namespace {
+
+std::optional<LogLevel> level_named(std::string_view name) {
+  if (name == "trace") return LogLevel::Trace;
+  if (name == "debug") return LogLevel::Debug;
+  if (name == "info") return LogLevel::Info;
+  if (name == "warn" || name == "warning") return LogLevel::Warn;
+  if (name == "error" || name == "err") return LogLevel::Error;
+  if (name == "off") return LogLevel::Off;
+  return std::nullopt;
+}
+
+bool covers(std::string_view directive, std::string_view target) {
+  if (!target.starts_with(directive)) return false;
+  return target.size() == directive.size() || target.substr(directive.size()).starts_with("::");
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+LogFilter LogFilter::info() {
+  return LogFilter{};
+}
+
+std::optional<LogFilter> LogFilter::parse(std::string_view text) {
+  LogFilter filter;
+  if (trim(text).empty()) return std::nullopt;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view item = trim(text.substr(0, comma));
+    const auto equals = item.find('=');
+    if (equals == std::string_view::npos) {
+      const auto level = level_named(item);
+      if (!level) return std::nullopt;
+      filter.default_level_ = *level;
+    } else {
+      const std::string_view target = trim(item.substr(0, equals));
+      const auto level = level_named(trim(item.substr(equals + 1)));
+      if (target.empty() || !level) return std::nullopt;
+      filter.directives_.push_back(Directive{std::string(target), *level});
+    }
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return filter;
+}
+
+LogLevel LogFilter::level_for(std::string_view target) const {
+  LogLevel level = default_level_;
+  std::size_t best = 0;
+  for (const Directive& d : directives_) {
+    if (covers(d.target, target) && d.target.size() >= best) {
+      best = d.target.size();
+      level = d.level;
+    }
+  }
+  return level;
+}
+
+LogLevel LogFilter::most_verbose() const {
+  LogLevel level = default_level_;
+  for (const Directive& d : directives_) level = std::min(level, d.level);
+  return level;
+}
+
+LogEnv LogEnv::from_process() {
+  LogEnv env;
+  if (const char* v = std::getenv("SPDLOG_LEVEL")) env.filter = v;
+  if (const char* v = std::getenv("NO_COLOR")) env.no_color = v;
+  return env;
+}
+
+// ---------------------------------------------------------------- outputs
+
+namespace {
+
+struct Installed {
+  LogFilter filter;
+  std::shared_ptr<spdlog::logger> logger;
+};
+
+std::atomic<std::shared_ptr<const Installed>>& installed() {
+  static std::atomic<std::shared_ptr<const Installed>> state;
+  return state;
+}
+
+std::string_view level_caps(LogLevel level) {
+  switch (level) {
+    case LogLevel::Trace:
+      return "TRACE";
+    case LogLevel::Debug:
+      return "DEBUG";
+    case LogLevel::Info:
+      return " INFO";
+    case LogLevel::Warn:
+      return " WARN";
+    case LogLevel::Error:
+      return "ERROR";
+    case LogLevel::Off:
+      break;
+  }
+  return "";
+}
+
+spdlog::level::level_enum spdlog_level(LogLevel level) {
+  switch (level) {
+    case LogLevel::Trace:
+      return spdlog::level::trace;
+    case LogLevel::Debug:
+      return spdlog::level::debug;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warn:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
+    case LogLevel::Off:
+      break;
+  }
+  return spdlog::level::off;
+}
+
+LogLevel from_spdlog(spdlog::level::level_enum level) {
+  switch (level) {
+    case spdlog::level::trace:
+      return LogLevel::Trace;
+    case spdlog::level::debug:
+      return LogLevel::Debug;
+    case spdlog::level::info:
+      return LogLevel::Info;
+    case spdlog::level::warn:
+      return LogLevel::Warn;
+    default:
+      return LogLevel::Error;
+  }
+}
+
+// The level in capitals, padded to five characters.
+class LevelFlag : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& msg, const std::tm&,
+              spdlog::memory_buf_t& dest) override {
+    const std::string_view caps = level_caps(from_spdlog(msg.level));
+    dest.append(caps.data(), caps.data() + caps.size());
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override {
+    return std::make_unique<LevelFlag>();
+  }
+};
+
+std::unique_ptr<spdlog::formatter> line_format() {
+  auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc,
+                                                               std::string("\n"));
+  formatter->add_flag<LevelFlag>('*').set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %^%*%$ %v");
+  return formatter;
+}
+
+using StdoutSink = spdlog::sinks::ansicolor_sink<spdlog::details::console_mutex>;
+
+std::shared_ptr<spdlog::sinks::sink> out_sink(std::FILE* out, spdlog::color_mode mode) {
+  return std::make_shared<StdoutSink>(out, mode);
+}
+
+// The file sink, or none when the directory or the file cannot be had.
+std::shared_ptr<spdlog::sinks::sink> file_sink(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return nullptr;
+  const fs::path file = dir / "talvor.log";
+  if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > log_rotate_bytes && !ec) {
+    fs::rename(file, dir / "talvor.log.1", ec);  // a failed rename leaves the file to grow
+  }
+  try {
+    return std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
+  } catch (const spdlog::spdlog_ex&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+LogOutputs setup_logging(const std::optional<fs::path>& log_dir, const LogEnv& env,
+                         std::FILE* out) {
+  std::optional<LogFilter> filter;
+  if (env.filter) filter = LogFilter::parse(*env.filter);
+
+  std::vector<spdlog::sink_ptr> sinks;
+  std::shared_ptr<spdlog::sinks::sink> file = log_dir ? file_sink(*log_dir) : nullptr;
+  LogOutputs outputs = LogOutputs::StdoutOnly;
+  if (file) {
+    sinks = {out_sink(out, spdlog::color_mode::never), file};
+    outputs = LogOutputs::StdoutAndFile;
+  } else {
+    const bool no_color = env.no_color && !env.no_color->empty();
+    sinks = {out_sink(out, no_color ? spdlog::color_mode::never : spdlog::color_mode::always)};
+  }
+  auto logger = std::make_shared<spdlog::logger>("talvor", sinks.begin(), sinks.end());
+  logger->set_formatter(line_format());
+  logger->set_level(spdlog::level::trace);
+  logger->flush_on(spdlog::level::trace);  // each event reaches the file whole and at once
+  installed().store(std::make_shared<const Installed>(
+      Installed{filter.value_or(LogFilter::info()), std::move(logger)}));
+  return outputs;
+}
+
+namespace log {
+
+bool enabled(LogLevel level, std::string_view target) {
+  const auto state = installed().load();
+  if (!state || level == LogLevel::Off) return false;
+  return level >= state->filter.level_for(target);
+}
+
+void event(LogLevel level, std::string_view target, std::string_view message,
+           std::initializer_list<Field> fields) {
+  const auto state = installed().load();
+  if (!state || level == LogLevel::Off || level < state->filter.level_for(target)) return;
+  std::string line;
+  line.reserve(target.size() + message.size() + 32);
+  line += target;
+  line += ": ";
+  line += message;
+  for (const Field& field : fields) {
+    line += ' ';
+    line += field.name;
+    line += '=';
+    line += field.value;
+  }
+  state->logger->log(spdlog_level(level), std::string_view(line));
+}
+
+}  // namespace log
+
+}  // namespace talvor::backend

@@ -1,0 +1,130 @@
+// The chain walk that turns every failure of a command body into the
+// CommandError the interface receives, and that error's JSON form.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "talvor/backend/command_error.hpp"
+#include "talvor/backend/markers.hpp"
+
+using namespace talvor::backend;
+using talvor::proto::ErrorBody;
+using talvor::proto::ErrorCode;
+using talvor::proto::Refusal;
+
+namespace {
+
+struct ChainCase {
+  const char* name;
+  std::function<ErrorChain()> chain;
+  const char* json;
+  friend void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChainWalk : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(ChainWalk, GivesTheCommandError) {
+  const auto& c = GetParam();
+  EXPECT_EQ(talvor::json::to_text(CommandError::from_chain(c.chain())), c.json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChainWalk,
+    testing::Values(
+        ChainCase{"three_texts_give_the_whole_chain",
+                  [] {
+                    return ErrorChain::message("connection reset")
+                        .context("read reply")
+                        .context("load coins");
+                  },
+                  R"({"code":"client_internal","params":{"detail":"load coins: read reply: )"
+                  R"(connection reset"},"message":"load coins: read reply: connection reset"})"},
+        ChainCase{"marker_under_a_context_text_decides_alone",
+                  [] { return ErrorChain::of(StreamNotConnected{}).context("watch chart"); },
+                  R"({"code":"stream_not_connected","message":"поток данных не подключён"})"},
+        ChainCase{"login_required",
+                  [] { return ErrorChain::of(LoginRequired{}).context("a").context("b"); },
+                  R"({"code":"login_required","message":"нужно войти в аккаунт OSTEL"})"},
+        ChainCase{"session_expired", [] { return ErrorChain::of(SessionExpired{}); },
+                  R"({"code":"session_expired","message":"сессия истекла — войдите заново"})"},
+        ChainCase{
+            "host_key_changed_keeps_both_fingerprints",
+            [] {
+              return ErrorChain::of(HostKeyChanged{"SHA256:old", "SHA256:new"}).context("connect");
+            },
+            R"({"code":"host_key_changed","params":{"expected":"SHA256:old",)"
+            R"("got":"SHA256:new"},"message":"ключ сервера изменился (ожидался )"
+            R"(SHA256:old, получен SHA256:new) — подключение остановлено"})"},
+        ChainCase{"outermost_recognised_cause_wins",
+                  [] {
+                    return ErrorChain::of(LoginRequired{})
+                        .context("refresh")
+                        .context(SessionExpired{})
+                        .context("call");
+                  },
+                  R"({"code":"session_expired","message":"сессия истекла — войдите заново"})"},
+        ChainCase{"walk_order_beats_test_order",
+                  [] { return ErrorChain::of(LoginRequired{}).context(StreamNotConnected{}); },
+                  R"({"code":"stream_not_connected","message":"поток данных не подключён"})"},
+        ChainCase{"a_text_that_looks_like_a_marker_is_not_one",
+                  [] { return ErrorChain::message("нужно войти в аккаунт OSTEL"); },
+                  R"({"code":"client_internal","params":{"detail":"нужно войти в аккаунт )"
+                  R"(OSTEL"},"message":"нужно войти в аккаунт OSTEL"})"},
+        ChainCase{"refusal_under_two_contexts_passes_unchanged",
+                  [] {
+                    return ErrorChain::of(
+                               Refusal(ErrorCode::PreflightLowDisk, "мало места").with("mb", 120u))
+                        .context("check disk")
+                        .context("install");
+                  },
+                  R"({"code":"preflight_low_disk","params":{"mb":120},"message":"мало места"})"},
+        ChainCase{
+            "server_body_with_an_unknown_code_passes_unchanged",
+            [] {
+              return ErrorChain::of(ErrorBody{"brand_new_code", {}, "новое"}).context("coins");
+            },
+            R"({"code":"brand_new_code","message":"новое"})"},
+        ChainCase{"preflight_with_two_blockers",
+                  [] {
+                    return ErrorChain::of(PreflightRefused{
+                        {Refusal(ErrorCode::PreflightArch, "не x86_64").with("arch", "aarch64"),
+                         Refusal(ErrorCode::PreflightNoSystemd, "нет systemd")}});
+                  },
+                  R"({"code":"preflight_arch","params":{"all":"не x86_64; нет systemd",)"
+                  R"("arch":"aarch64"},"message":"сервер не подходит: не x86_64; нет systemd"})"},
+        ChainCase{"preflight_without_blockers",
+                  [] { return ErrorChain::of(PreflightRefused{}).context("install"); },
+                  R"({"code":"install_failed","params":{"all":"","detail":"сервер не подходит: "},)"
+                  R"("message":"сервер не подходит: "})"},
+        ChainCase{"empty_texts_still_join", [] { return ErrorChain::message("").context("outer"); },
+                  R"({"code":"client_internal","params":{"detail":"outer: "},)"
+                  R"("message":"outer: "})"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(CommandErrorJson, ParamsAreLeftOutWhenEmptyAndSortedOtherwise) {
+  EXPECT_EQ(talvor::json::to_text(CommandError::make(ErrorCode::ClientInternal, "x")),
+            R"({"code":"client_internal","message":"x"})");
+  const CommandError e =
+      CommandError::make(ErrorCode::Refused, "m").with("zeta", "1").with("alpha", "2");
+  EXPECT_EQ(talvor::json::to_text(e),
+            R"({"code":"refused","params":{"alpha":"2","zeta":"1"},"message":"m"})");
+}
+
+TEST(CommandErrorJson, WithReplacesAnEarlierValue) {
+  const CommandError e =
+      CommandError::make(ErrorCode::Refused, "m").with("k", "old").with("k", "new");
+  EXPECT_EQ(talvor::json::to_text(e), R"({"code":"refused","params":{"k":"new"},"message":"m"})");
+}
+
+TEST(CommandErrorJson, DetailIsTheMessageAndTheParameter) {
+  EXPECT_EQ(
+      talvor::json::to_text(CommandError::detail(ErrorCode::PairingCodeInvalid, "bad code")),
+      R"({"code":"pairing_code_invalid","params":{"detail":"bad code"},"message":"bad code"})");
+}
+
+TEST(CommandErrorJson, ReadsBackWhatItWrites) {
+  const CommandError e = CommandError::detail(ErrorCode::ClientInternal, "a: b").with("x", "y");
+  EXPECT_EQ(talvor::json::from_text<CommandError>(talvor::json::to_text(e)), e);
+}
+
+}  // namespace

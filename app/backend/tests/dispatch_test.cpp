@@ -1,0 +1,325 @@
+// The invoke handler without a window: which names it knows, where each runs,
+// and the exact texts of the three kinds of rejection.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+
+#include "talvor/backend/invoke.hpp"
+
+using namespace talvor::backend;
+
+namespace {
+
+class NoDirs : public Host {
+ public:
+  Chained<std::filesystem::path> app_data_dir() const override {
+    return std::unexpected(ErrorChain::message("no data dir in tests"));
+  }
+  Chained<std::filesystem::path> app_log_dir() const override {
+    return std::unexpected(ErrorChain::message("no log dir in tests"));
+  }
+  void emit(std::string_view, std::string) override {}
+};
+
+class Dispatch : public testing::Test {
+ protected:
+  Dispatch() { handler_.manage(AppState{}); }
+
+  // The JSON the call resolves with, or its rejection as the interface gets it.
+  std::pair<bool, std::string> call(std::string name, std::string_view args_json = "{}") {
+    std::promise<Reply> answer;
+    auto future = answer.get_future();
+    auto args = talvor::json::to_tree(*talvor::json::parse_text(args_json));
+    invoke(handler_, std::move(name), std::move(args),
+           [&answer](Reply reply) { answer.set_value(std::move(reply)); });
+    Reply reply = future.get();
+    if (reply) return {true, *reply};
+    return {false, reply.error().to_json()};
+  }
+
+  NoDirs host_;
+  Runtime runtime_{2};
+  InvokeHandler handler_{host_, runtime_.executor()};
+};
+
+struct CallCase {
+  const char* name;
+  const char* command;
+  const char* args;
+  bool resolved;
+  const char* answer;  // JSON
+  friend void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Calls : public Dispatch, public testing::WithParamInterface<CallCase> {};
+
+TEST_P(Calls, AnswerExactly) {
+  const auto& c = GetParam();
+  const auto [resolved, answer] = call(c.command, c.args);
+  EXPECT_EQ(resolved, c.resolved);
+  EXPECT_EQ(answer, c.answer);
+}
+
+// A valid grid_preview call, with one key replaced or removed per case.
+constexpr const char* grid_args =
+    R"({"margin":100,"leverage":10,"orders":3,"coveragePct":10,"multiplierPct":0,"logCoef":1})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Calls,
+    testing::Values(
+        CallCase{"version", "app_version", "{}", true, R"("1.6.1")"},
+        CallCase{"version_ignores_arguments", "app_version", R"({"x":[1,2],"y":null})", true,
+                 R"("1.6.1")"},
+        CallCase{"platform_is_this_build", "app_platform", "{}", true, R"("linux")"},
+        CallCase{"case_differs", "App_version", "{}", false, R"("Command App_version not found")"},
+        CallCase{"trailing_space", "app_version ", "{}", false,
+                 R"("Command app_version  not found")"},
+        CallCase{"hyphen", "app-version", "{}", false, R"("Command app-version not found")"},
+        CallCase{"empty_name", "", "{}", false, R"("Command  not found")"},
+        CallCase{"quote_in_name", "x\"</script>", "{}", false,
+                 R"("Command x\"</script> not found")"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Calls,
+    testing::Values(
+        CallCase{"missing_margin", "grid_preview",
+                 R"({"leverage":10,"orders":3,"coveragePct":10,"multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `margin` for command `grid_preview`: command grid_preview )"
+                 R"(missing required key margin")"},
+        CallCase{"no_arguments_at_all", "grid_preview", "null", false,
+                 R"("invalid args `margin` for command `grid_preview`: command grid_preview )"
+                 R"(missing required key margin")"},
+        CallCase{"margin_is_text", "grid_preview",
+                 R"({"margin":"100","leverage":10,"orders":3,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `margin` for command `grid_preview`: invalid type: )"
+                 R"(string \"100\", expected f64")"},
+        CallCase{"margin_is_null", "grid_preview",
+                 R"({"margin":null,"leverage":10,"orders":3,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `margin` for command `grid_preview`: invalid type: )"
+                 R"(null, expected f64")"},
+        CallCase{"orders_fraction", "grid_preview",
+                 R"({"margin":1,"leverage":1,"orders":2.5,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `orders` for command `grid_preview`: invalid type: )"
+                 R"(floating point `2.5`, expected u32")"},
+        CallCase{"orders_negative", "grid_preview",
+                 R"({"margin":1,"leverage":1,"orders":-1,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `orders` for command `grid_preview`: invalid value: )"
+                 R"(integer `-1`, expected u32")"},
+        CallCase{"orders_beyond_u32", "grid_preview",
+                 R"({"margin":1,"leverage":1,"orders":4294967296,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `orders` for command `grid_preview`: invalid value: )"
+                 R"(integer `4294967296`, expected u32")"},
+        CallCase{"orders_beyond_what_a_grid_may_hold", "grid_preview",
+                 R"({"margin":1,"leverage":1,"orders":4000000000,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1})",
+                 false,
+                 R"("invalid args `orders` for command `grid_preview`: слишком много )"
+                 R"(ордеров в сетке: 4000000000, не больше 10000")"},
+        CallCase{"unknown_shape", "grid_preview",
+                 R"({"margin":1,"leverage":1,"orders":1,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1,"gridShape":"zigzag"})",
+                 false,
+                 R"("invalid args `gridShape` for command `grid_preview`: unknown variant )"
+                 R"(`zigzag`, expected `offset` or `power`")"},
+        CallCase{"rules_array_too_short", "grid_preview",
+                 R"({"margin":1,"leverage":1,"orders":1,"coveragePct":10,)"
+                 R"("multiplierPct":0,"logCoef":1,"rules":[1,2,3,4]})",
+                 false,
+                 R"("invalid args `rules` for command `grid_preview`: invalid length 4, )"
+                 R"(expected struct LotRules with 5 elements")"},
+        CallCase{"optionals_null_run", "grid_preview",
+                 R"({"margin":100,"leverage":1,"orders":1,"coveragePct":10,"multiplierPct":0,)"
+                 R"("logCoef":1,"gridShape":null,"powerCoef":null,"rules":null,"spot":null})",
+                 true,
+                 R"({"base_cost":99.94503023337164,"base_qty":null,"base_placeable":true,)"
+                 R"("levels":[],"total":99.94503023337164,"reserve":0.05496976662836062,)"
+                 R"("effective":99.94503023337164})"},
+        CallCase{"shape_as_object", "grid_preview",
+                 R"({"margin":100,"leverage":1,"orders":2,"coveragePct":10,"multiplierPct":0,)"
+                 R"("logCoef":1,"gridShape":{"power":null},"spot":true})",
+                 true,
+                 R"({"base_cost":50.0,"base_qty":null,"base_placeable":true,"levels":[],)"
+                 R"("total":50.0,"reserve":0.0,"effective":50.0})"},
+        CallCase{"sweep_count_without_gap", "sweep_combinations",
+                 R"({"axes":{"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],)"
+                 R"("orders":[2,4,1],"coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],)"
+                 R"("log_coef":[1,1,1]},"minGapPct":-1})",
+                 true, R"({"total":3,"kept":3,"dropped":0})"},
+        CallCase{"sweep_count_with_gap", "sweep_combinations",
+                 R"({"axes":{"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],)"
+                 R"("orders":[2,4,1],"coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],)"
+                 R"("log_coef":[1,1,1]},"minGapPct":5})",
+                 true, R"({"total":3,"kept":2,"dropped":1})"},
+        CallCase{"sweep_count_without_axes", "sweep_combinations", R"({"minGapPct":1})", false,
+                 R"("invalid args `axes` for command `sweep_combinations`: command )"
+                 R"(sweep_combinations missing required key axes")"},
+        CallCase{"sweep_count_gap_is_text", "sweep_combinations",
+                 R"({"axes":[[14,14,1],[30,30,1],[1,1,1],[2,4,1],[10,10,1],[10,10,1],[1,1,1]],)"
+                 R"("minGapPct":"1"})",
+                 false,
+                 R"("invalid args `minGapPct` for command `sweep_combinations`: invalid type: )"
+                 R"(string \"1\", expected f64")"},
+        CallCase{"body_not_built_yet", "daemon_coins", "{}", false,
+                 R"({"code":"client_internal","params":{"detail":"команда daemon_coins ещё )"
+                 R"(не реализована в этой сборке"},"message":"команда daemon_coins ещё не )"
+                 R"(реализована в этой сборке"})"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(CommandTable, HoldsNinetyFiveDistinctNamesSevenInTheHandler) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> in_handler;
+  for (const Command& c : command_table()) {
+    names.insert(c.name);
+    if (c.runs_in == RunsIn::Handler) in_handler.insert(c.name);
+  }
+  EXPECT_EQ(names.size(), command_table().size());
+  EXPECT_EQ(names.size(), 95u);
+  EXPECT_EQ(in_handler, (std::set<std::string_view>{"export_csv", "share_link_take", "grid_preview",
+                                                    "pairing_code", "pairing_has_maintenance_key",
+                                                    "app_version", "app_platform"}));
+  for (const Command& c : command_table()) {
+    if (c.built()) {
+      EXPECT_EQ(c.handler != nullptr, c.runs_in == RunsIn::Handler) << c.name;
+    }
+  }
+}
+
+// The commands whose bodies are still to come. This list shrinks as bodies
+// land; a body that appears or disappears without updating it fails here.
+TEST(CommandTable, BodiesNotBuiltYet) {
+  std::vector<std::string_view> missing;
+  for (const Command& c : command_table()) {
+    if (!c.built()) missing.push_back(c.name);
+  }
+  const std::vector<std::string_view> expected = {
+      "export_csv",
+      "share_link_take",
+      "pairing_code",
+      "pairing_has_maintenance_key",
+      "daemon_coins",
+      "daemon_coin_start",
+      "daemon_coin_reconfigure",
+      "daemon_coin_drop_pending",
+      "daemon_coin_pause",
+      "daemon_coin_resume",
+      "daemon_coin_retry",
+      "daemon_coin_adopt",
+      "daemon_coin_stop",
+      "daemon_coin_move_stop",
+      "daemon_coin_move_take",
+      "daemon_coin_close_part",
+      "daemon_archive",
+      "daemon_archive_delete",
+      "daemon_trades",
+      "daemon_trade_symbols",
+      "reset_trades",
+      "daemon_klines",
+      "daemon_watchlist",
+      "daemon_watchlist_add",
+      "daemon_watchlist_remove",
+      "live_watch_chart",
+      "daemon_instruments",
+      "daemon_instrument",
+      "daemon_instrument_for_config",
+      "daemon_account_balance",
+      "daemon_margin_to_cross",
+      "daemon_connections",
+      "daemon_connection_add",
+      "daemon_connection_rename",
+      "daemon_connection_delete",
+      "daemon_push_exchange_keys",
+      "daemon_replace_bybit_key",
+      "daemon_replace_agent_key",
+      "daemon_exchange_keys_status",
+      "reset_exchange_keys",
+      "vps_install",
+      "daemon_update",
+      "forget_vps",
+      "pairing_apply",
+      "pairing_forget_here",
+      "daemon_replace_access_token",
+      "daemon_system",
+      "daemon_logs",
+      "daemon_logs_clear",
+      "live_connect",
+      "daemon_sync",
+      "daemon_sweep_start",
+      "daemon_sweep_korrivane",
+      "daemon_calc_start",
+      "daemon_jobs",
+      "daemon_job_cancel",
+      "daemon_job_delete",
+      "daemon_calc_result",
+      "daemon_sweep_rows",
+      "daemon_korrivane_rows",
+      "daemon_report_start",
+      "daemon_report_get",
+      "daemon_report_cancel",
+      "daemon_backtest_candles",
+      "daemon_backtest_instruments",
+      "daemon_cache_stats",
+      "daemon_cache_clear",
+      "daemon_cache_clear_symbol",
+      "daemon_cache_clear_backtest",
+      "login_start",
+      "login_poll",
+      "logout",
+      "session_status",
+      "set_locale",
+      "lab_lists",
+      "lab_list_save",
+      "lab_list_delete",
+      "lab_list",
+      "lab_set_list",
+      "lab_lookup",
+      "lab_save",
+      "lab_delete",
+      "lab_report_get",
+      "library_list",
+      "library_add",
+      "share_create",
+      "share_open",
+      "notify_settings",
+      "notify_update",
+      "notify_telegram_link",
+      "app_update_check",
+  };
+  EXPECT_EQ(missing, expected);
+}
+
+TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {
+  NoDirs host;
+  Runtime runtime(1);
+  InvokeHandler handler(host, runtime.executor());
+  std::optional<Reply> answer;
+  invoke(handler, "app_version", talvor::json::Value(nullptr),
+         [&](Reply r) { answer = std::move(r); });
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_EQ(answer->error().to_json(),
+            R"({"code":"client_internal","params":{"detail":"application state is not ready"},)"
+            R"("message":"application state is not ready"})");
+}
+
+TEST_F(Dispatch, ManyCallsAnswerEachOnce) {
+  std::vector<std::future<std::pair<bool, std::string>>> calls;
+  for (int i = 0; i < 32; ++i) {
+    calls.push_back(std::async(std::launch::async,
+                               [this, i] { return call(i % 2 ? "app_version" : "daemon_coins"); }));
+  }
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(calls[i].get().first, i % 2 == 1) << i;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Logging: the filter, the rotation at start-up, the two outputs and colour.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "talvor/backend/logging.hpp"
+
+using namespace talvor::backend;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FilterCase {
+  const char* name;
+  const char* text;
+  bool valid;
+  const char* target;
+  LogLevel level;
+  friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Filter : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filter, GivesTheLevelOfATarget) {
+  const auto& c = GetParam();
+  const auto filter = LogFilter::parse(c.text);
+  ASSERT_EQ(filter.has_value(), c.valid);
+  EXPECT_EQ(filter.value_or(LogFilter::info()).level_for(c.target), c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Filter,
+    testing::Values(FilterCase{"plain_level", "debug", true, "talvor::x", LogLevel::Debug},
+                    FilterCase{"target_below_default", "warn,talvor::client=trace", true,
+                               "talvor::client::ws", LogLevel::Trace},
+                    FilterCase{"other_target_keeps_default", "warn,talvor::client=trace", true,
+                               "talvor::clientele", LogLevel::Warn},
+                    FilterCase{"longest_match_wins", "talvor=error,talvor::backend=debug", true,
+                               "talvor::backend::setup", LogLevel::Debug},
+                    FilterCase{"unnamed_targets_stay_at_info", "talvor::client=off", true,
+                               "talvor::backend", LogLevel::Info},
+                    FilterCase{"malformed_level", "loud", false, "x", LogLevel::Info},
+                    FilterCase{"missing_level", "talvor=", false, "x", LogLevel::Info},
+                    FilterCase{"empty", "", false, "x", LogLevel::Info}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string slurp(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  return out;
+}
+
+class Logging : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() / ("talvor-log-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    out_ = std::tmpfile();
+  }
+  void TearDown() override {
+    setup_logging(std::nullopt, LogEnv{}, stderr);  // release the file and the stream
+    std::fclose(out_);
+    fs::remove_all(dir_);
+  }
+  void write_log_of(std::uintmax_t bytes) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "talvor.log") << std::string(bytes, 'x');
+    std::ofstream(dir_ / "talvor.log.1") << "previous";
+  }
+
+  fs::path dir_;
+  std::FILE* out_ = nullptr;
+};
+
+TEST_F(Logging, EveryEventGoesToStdoutAndThenTheFileWithoutColour) {
+  EXPECT_EQ(setup_logging(dir_ / "a" / "b", LogEnv{}, out_), LogOutputs::StdoutAndFile);
+  log::info("talvor::backend::test", "hello", {{"count", 3}, {"slot", "daemon_pairing_token"}});
+  log::debug("talvor::backend::test", "hidden");
+  const std::string file = slurp(dir_ / "a" / "b" / "talvor.log");
+  EXPECT_EQ(slurp(out_), file);
+  EXPECT_NE(file.find(" INFO talvor::backend::test: hello count=3 slot=daemon_pairing_token\n"),
+            std::string::npos)
+      << file;
+  EXPECT_EQ(file.find("hidden"), std::string::npos);
+  EXPECT_EQ(file.find('\x1b'), std::string::npos);
+  // 2026-01-02T03:04:05.123456Z: an RFC 3339 stamp in UTC with microseconds.
+  ASSERT_GE(file.size(), 28u);
+  EXPECT_EQ(file[4], '-');
+  EXPECT_EQ(file[10], 'T');
+  EXPECT_EQ(file[19], '.');
+  EXPECT_EQ(file[26], 'Z');
+}
+
+TEST_F(Logging, MalformedFilterFallsBackToInfo) {
+  setup_logging(dir_, LogEnv{"this is not a filter", std::nullopt}, out_);
+  log::debug("t", "debug line");
+  log::warn("t", "warn line");
+  const std::string text = slurp(out_);
+  EXPECT_EQ(text.find("debug line"), std::string::npos);
+  EXPECT_NE(text.find(" WARN t: warn line"), std::string::npos);
+}
+
+TEST_F(Logging, FilterFromTheEnvironmentLetsDebugThrough) {
+  setup_logging(dir_, LogEnv{"info,talvor::x=debug", std::nullopt}, out_);
+  log::debug("talvor::x::y", "wanted");
+  log::debug("talvor::z", "unwanted");
+  const std::string text = slurp(out_);
+  EXPECT_NE(text.find("DEBUG talvor::x::y: wanted"), std::string::npos);
+  EXPECT_EQ(text.find("unwanted"), std::string::npos);
+}
+
+TEST_F(Logging, FileOfExactlyTheThresholdIsAppendedTo) {
+  write_log_of(log_rotate_bytes);
+  setup_logging(dir_, LogEnv{}, out_);
+  log::info("t", "appended");
+  EXPECT_GT(fs::file_size(dir_ / "talvor.log"), log_rotate_bytes);
+  EXPECT_EQ(slurp(dir_ / "talvor.log.1"), "previous");
+}
+
+TEST_F(Logging, OneByteMoreIsMovedAsideReplacingTheOldGeneration) {
+  write_log_of(log_rotate_bytes + 1);
+  setup_logging(dir_, LogEnv{}, out_);
+  log::info("t", "fresh");
+  EXPECT_EQ(fs::file_size(dir_ / "talvor.log.1"), log_rotate_bytes + 1);
+  EXPECT_LT(fs::file_size(dir_ / "talvor.log"), 200u);
+}
+
+struct ColourCase {
+  const char* name;
+  std::optional<std::string> no_color;
+  bool coloured;
+  friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StdoutOnly : public Logging, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(StdoutOnly, ColourUnlessNoColorIsNonEmpty) {
+  // A log directory below a regular file cannot be created.
+  std::ofstream(fs::temp_directory_path() / "talvor-not-a-dir") << "x";
+  const fs::path impossible = fs::temp_directory_path() / "talvor-not-a-dir" / "logs";
+  EXPECT_EQ(setup_logging(impossible, LogEnv{std::nullopt, GetParam().no_color}, out_),
+            LogOutputs::StdoutOnly);
+  log::error("t", "shown");
+  const std::string text = slurp(out_);
+  EXPECT_NE(text.find("t: shown"), std::string::npos);
+  EXPECT_EQ(text.find('\x1b') != std::string::npos, GetParam().coloured) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StdoutOnly,
+                         testing::Values(ColourCase{"unset", std::nullopt, true},
+                                         ColourCase{"empty", std::string(), true},
+                                         ColourCase{"set", std::string("1"), false}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(Logging, NoDirectoryMeansStdoutOnly) {
+  EXPECT_EQ(setup_logging(std::nullopt, LogEnv{std::nullopt, std::string("1")}, out_),
+            LogOutputs::StdoutOnly);
+  log::info("t", "line");
+  EXPECT_NE(slurp(out_).find(" INFO t: line\n"), std::string::npos);
+}
+
+}  // namespace

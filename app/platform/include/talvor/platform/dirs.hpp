@@ -1,0 +1,15 @@
+#pragma once
+// The application's directories on this desktop: data under
+// $XDG_DATA_HOME/com.ostel.talvor (else ~/.local/share/com.ostel.talvor), logs
+// in its logs/ folder. Tests point XDG_DATA_HOME elsewhere.
+
+#include <filesystem>
+
+#include "talvor/backend/error_chain.hpp"
+
+namespace talvor::platform {
+
+backend::Chained<std::filesystem::path> app_data_dir();
+backend::Chained<std::filesystem::path> app_log_dir();
+
+}  // namespace talvor::platform

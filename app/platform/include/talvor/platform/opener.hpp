@@ -1,0 +1,18 @@
+#pragma once
+// Which addresses the application hands to the system's browser or mail
+// program. The interface may open web, mail and telephone addresses; a page
+// that tries to navigate away (a link click, a new window) only web ones.
+
+#include <cstdint>
+#include <string_view>
+
+namespace talvor::platform {
+
+enum class LinkSource : std::uint8_t {
+  Interface,   // the interface's own open_url call
+  Navigation,  // the page tried to leave the application's origin
+};
+
+bool may_open(std::string_view url, LinkSource source);
+
+}  // namespace talvor::platform

@@ -1,0 +1,292 @@
+#include "talvor/platform/gtk_framework.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "talvor/backend/logging.hpp"
+#include "talvor/backend/product.hpp"
+#include "talvor/platform/app_context.hpp"
+#include "talvor/platform/asset_scheme.hpp"
+#include "talvor/platform/assets.hpp"
+#include "talvor/platform/bridge_messages.hpp"
+#include "talvor/platform/dirs.hpp"
+#include "talvor/platform/opener.hpp"
+
+namespace talvor::platform {
+
+namespace {
+
+constexpr std::string_view log_target = "talvor::platform::window";
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+void drop_posted(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+bool launch_with_system(const std::string& url) {
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  if (error != nullptr) {
+    backend::log::warn(log_target, "the system could not open the address",
+                       {{"error", error->message}});
+    g_error_free(error);
+  }
+  return ok != FALSE;
+}
+
+bool is_app_uri(std::string_view uri) {
+  return uri.starts_with(app_origin) && uri.size() > app_origin.size() &&
+         uri[app_origin.size()] == '/';
+}
+
+}  // namespace
+
+void post_to_main(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
+                             new std::function<void()>(std::move(fn)), drop_posted);
+}
+
+struct GtkFramework::Impl {
+  GtkOptions options;
+  std::string policy;
+  WebKitWebContext* context = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  backend::CallSink calls;
+  bool ready = false;
+  std::vector<PageCall> held;  // calls that arrived before the setup hook had run
+
+  void settle(std::uint64_t id, const backend::Reply& reply) {
+    const std::string script =
+        settle_script(id, reply.has_value(), reply ? *reply : reply.error().to_json());
+    evaluate(script);
+  }
+
+  void evaluate(const std::string& script) {
+    if (view == nullptr) return;
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  backend::Respond responder(std::uint64_t id) {
+    return [this, id](backend::Reply reply) {
+      post_to_main([this, id, reply = std::move(reply)] { settle(id, reply); });
+    };
+  }
+
+  void deliver(PageCall call) {
+    if (call.command.starts_with("plugin:")) {
+      settle(call.id, plugin(call));
+      return;
+    }
+    calls(std::move(call.command), std::move(call.args), responder(call.id));
+  }
+
+  // The desktop's own services, called by the interface under plugin names.
+  backend::Reply plugin(const PageCall& call) {
+    const backend::Args args(call.command, call.args);
+    if (call.command == "plugin:opener|open_url") {
+      const std::string url = TALVOR_TRY(args.required<std::string>("url"));
+      if (!may_open(url, LinkSource::Interface)) {
+        return std::unexpected(backend::Rejection{"not allowed to open this address"});
+      }
+      open_externally(url);
+      return backend::resolve_null();
+    }
+    if (call.command == "plugin:clipboard-manager|write_text") {
+      const std::string text = TALVOR_TRY(args.required<std::string>("text"));
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                             static_cast<gint>(text.size()));
+      return backend::resolve_null();
+    }
+    if (call.command == "plugin:window|set_theme") {
+      const auto theme = TALVOR_TRY(args.optional<std::string>("theme"));
+      if (theme && *theme != "dark" && *theme != "light") {
+        return std::unexpected(backend::Rejection{backend::invalid_args_text(
+            "theme", call.command,
+            "unknown variant `" + *theme + "`, expected `light` or `dark`")});
+      }
+      g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                   theme && *theme == "dark" ? TRUE : FALSE, nullptr);
+      return backend::resolve_null();
+    }
+    return std::unexpected(backend::Rejection{backend::command_not_found(call.command)});
+  }
+
+  void open_externally(const std::string& url) {
+    backend::log::info(log_target, "opening an address outside the application",
+                       {{"scheme", url.substr(0, url.find(':'))}});
+    (options.launch_uri ? options.launch_uri : launch_with_system)(url);
+  }
+
+  void on_message(WebKitJavascriptResult* result) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr || !is_app_uri(uri)) return;  // only the application's own page may call
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    auto call = parse_page_call(text);
+    g_free(text);
+    if (!call) {
+      backend::log::warn(log_target, "dropped a message the bridge cannot read");
+      return;
+    }
+    if (!ready) {
+      held.push_back(std::move(*call));
+      return;
+    }
+    deliver(std::move(*call));
+  }
+
+  gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string uri =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    // A link the user clicked may open mail and telephone addresses too; a
+    // navigation the page started by itself only web addresses.
+    const LinkSource source = webkit_navigation_action_is_user_gesture(action)
+                                  ? LinkSource::Interface
+                                  : LinkSource::Navigation;
+    if (may_open(uri, source)) open_externally(uri);
+    return TRUE;
+  }
+
+  void serve(WebKitURISchemeRequest* request) { serve_asset(request, policy); }
+
+  void create_window() {
+    // A context of its own: the scheme handler points at this window's state.
+    context = webkit_web_context_new();
+    const std::string scheme(asset_scheme);
+    webkit_web_context_register_uri_scheme(
+        context, scheme.c_str(),
+        [](WebKitURISchemeRequest* request, gpointer self) {
+          static_cast<Impl*>(self)->serve(request);
+        },
+        this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    // Under LANG=C the page would report the language "C", which Intl rejects.
+    const gchar* languages[] = {"ru", "en", nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "talvor");
+    g_signal_connect(
+        content, "script-message-received::talvor",
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+          static_cast<Impl*>(self)->on_message(result);
+        }),
+        this);
+
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                        "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings,
+                                                std::getenv("TALVOR_DEVTOOLS") != nullptr);
+    g_signal_connect(view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer self) {
+                       return static_cast<Impl*>(self)->on_decide_policy(decision, type);
+                     }),
+                     this);
+
+    const WindowConfig config;
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), std::string(backend::product::name).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* impl = static_cast<Impl*>(self);
+                       impl->view = nullptr;
+                       impl->window = nullptr;
+                       if (gtk_main_level() > 0) gtk_main_quit();
+                     }),
+                     this);
+
+    const std::string url = std::string(app_origin) + "/" + std::string(config.page);
+    webkit_web_view_load_uri(view, url.c_str());
+    gtk_widget_show_all(window);
+  }
+};
+
+GtkFramework::GtkFramework(GtkOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+}
+
+GtkFramework::~GtkFramework() {
+  if (impl_->window != nullptr) gtk_widget_destroy(impl_->window);
+  if (impl_->context != nullptr) g_object_unref(impl_->context);
+}
+
+void GtkFramework::build_context() {
+  if (embedded_asset_count == 0 || !load_asset("/index.html")) {
+    throw std::runtime_error("the embedded interface has no readable index.html");
+  }
+  impl_->policy = content_security_policy(impl_->options.account_site_origin);
+}
+
+bool GtkFramework::open(std::function<backend::Chained<void>()> setup, backend::CallSink calls) {
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+  if (impl_->policy.empty()) build_context();
+  impl_->calls = std::move(calls);
+  impl_->create_window();
+  if (auto done = setup(); !done) {
+    std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                 done.error().text().c_str());
+    return false;
+  }
+  impl_->ready = true;
+  for (PageCall& call : std::exchange(impl_->held, {})) impl_->deliver(std::move(call));
+  return true;
+}
+
+void GtkFramework::run_event_loop(std::function<backend::Chained<void>()> setup,
+                                  backend::CallSink calls) {
+  if (!open(std::move(setup), std::move(calls))) std::exit(1);
+  gtk_main();
+}
+
+backend::Chained<std::filesystem::path> GtkFramework::app_data_dir() const {
+  return platform::app_data_dir();
+}
+backend::Chained<std::filesystem::path> GtkFramework::app_log_dir() const {
+  return platform::app_log_dir();
+}
+
+void GtkFramework::emit(std::string_view event, std::string payload_json) {
+  post_to_main(
+      [impl = impl_.get(), script = emit_script(event, payload_json)] { impl->evaluate(script); });
+}
+
+WebKitWebView* GtkFramework::web_view() const {
+  return impl_->view;
+}
+GtkWindow* GtkFramework::window() const {
+  return impl_->window ? GTK_WINDOW(impl_->window) : nullptr;
+}
+
+}  // namespace talvor::platform

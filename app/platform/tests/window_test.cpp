@@ -1,0 +1,252 @@
+// The real window under a display (Xvfb in scripts/test): the page loads from
+// the embedded assets under the content security policy, calls from the page
+// reach the dispatch and come back, events reach listeners, and no reply can
+// run script in the page.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "talvor/backend/invoke.hpp"
+#include "talvor/platform/gtk_framework.hpp"
+
+using namespace talvor;
+namespace fs = std::filesystem;
+
+// GTK, fontconfig and JavaScriptCore keep caches for the life of the process
+// that the leak checker would report at exit; this executable is about the
+// window, so leak checking is off here (the sanitizers still check the rest).
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    if (!g_main_context_pending(nullptr)) g_usleep(1000);
+  }
+  return true;
+}
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
+    data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
+    fs::remove_all(data_home_);
+    setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
+    framework_.emplace(
+        platform::GtkOptions{"https://talvor.ostel.app", [this](const std::string& u) {
+                               opened_.push_back(u);
+                               return true;
+                             }});
+    handler_.emplace(*framework_, runtime_.executor());
+    ASSERT_TRUE(framework_->open(
+        [this]() -> backend::Chained<void> {
+          auto state = backend::setup_app(*framework_);
+          if (!state) return std::unexpected(state.error());
+          handler_->manage(std::move(*state));
+          return {};
+        },
+        [this](std::string command, json::Value args, backend::Respond respond) {
+          backend::invoke(*handler_, std::move(command), std::move(args), std::move(respond));
+        }));
+    ASSERT_TRUE(iterate_until(
+        [this] { return js("return document.getElementById('alive') !== null") == "true"; },
+        std::chrono::seconds(30)))
+        << "the interface did not come up: " << js("return document.body.innerText");
+  }
+
+  void TearDown() override {
+    handler_.reset();
+    framework_.reset();
+    fs::remove_all(data_home_);
+  }
+
+  // Runs an async function body in the page and answers its result as JSON,
+  // written by the page itself so objects keep their keys' order.
+  std::string js(const std::string& body) {
+    const std::string wrapped =
+        "const result = await (async () => {" + body +
+        "})();"
+        "return result === undefined ? 'undefined' : JSON.stringify(result);";
+    struct Result {
+      bool done = false;
+      std::string json;
+    } result;
+    webkit_web_view_call_async_javascript_function(
+        framework_->web_view(), wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* res, gpointer data) {
+          auto* r = static_cast<Result*>(data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(view), res, &error);
+          if (error != nullptr) {
+            r->json = std::string("error: ") + error->message;
+            g_error_free(error);
+          } else {
+            char* text = jsc_value_to_string(value);
+            r->json = text;
+            g_free(text);
+            g_object_unref(value);
+          }
+          r->done = true;
+        },
+        &result);
+    iterate_until([&] { return result.done; }, std::chrono::seconds(20));
+    return result.json;
+  }
+
+  // The rejection or result of a call from the page, as the page sees it.
+  std::string call_from_page(const std::string& command, const std::string& args_json) {
+    return js("try { return {ok: await window.__TALVOR__.invoke(" + json::to_text(command) + ", " +
+              args_json + ")}; } catch (e) { return {rejected: e}; }");
+  }
+
+  fs::path data_home_;
+  std::vector<std::string> opened_;
+  backend::Runtime runtime_{2};
+  std::optional<platform::GtkFramework> framework_;
+  std::optional<backend::InvokeHandler> handler_;
+};
+
+TEST_F(Window, LoadsTheEmbeddedInterfaceUnderItsPolicy) {
+  EXPECT_EQ(js("return location.href"), R"("talvor://localhost/index.html")");
+  EXPECT_EQ(js("return document.title"), R"("OSTEL Talvor")");
+  const std::string scripts = js("return [...document.scripts].map(s => s.src)");
+  EXPECT_TRUE(scripts.starts_with(R"(["talvor://localhost/assets/index-)")) << scripts;
+  EXPECT_EQ(js("return getComputedStyle(document.body).backgroundColor"), R"x("rgb(11, 12, 15)")x");
+  EXPECT_NE(js("return document.body.innerText").find("1.6.1"), std::string::npos);
+
+  // Inline script and eval are refused; an image from elsewhere violates img-src.
+  EXPECT_EQ(js("const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
+               "document.head.appendChild(s); return window.__inline === undefined"),
+            "true");
+  EXPECT_EQ(js("try { eval('1'); return 'ran'; } catch (e) { return 'blocked'; }"), R"("blocked")");
+  EXPECT_EQ(js("return await new Promise(done => {"
+               "  document.addEventListener('securitypolicyviolation', e => "
+               "done(e.effectiveDirective), {once: true});"
+               "  const img = document.createElement('img'); img.src = 'http://127.0.0.1:9/x.png';"
+               "  document.body.appendChild(img); })"),
+            R"("img-src")");
+}
+
+TEST_F(Window, CallsResolveAndRejectWithTheExactTexts) {
+  EXPECT_EQ(call_from_page("app_version", "{}"), R"({"ok":"1.6.1"})");
+  EXPECT_EQ(call_from_page("app_platform", "{}"), R"({"ok":"linux"})");
+  EXPECT_EQ(call_from_page("app_versions", "{}"),
+            R"({"rejected":"Command app_versions not found"})");
+  EXPECT_EQ(call_from_page("grid_preview", "{leverage: 1}"),
+            R"({"rejected":"invalid args `margin` for command `grid_preview`: command )"
+            R"(grid_preview missing required key margin"})");
+  // A task on the runtime answers through the main thread.
+  EXPECT_EQ(call_from_page("daemon_coins", "{}"),
+            R"({"rejected":{"code":"client_internal","params":{"detail":"команда daemon_coins )"
+            R"(ещё не реализована в этой сборке"},"message":"команда daemon_coins ещё не )"
+            R"(реализована в этой сборке"}})");
+}
+
+TEST_F(Window, NoReplyOrEventCanRunScript) {
+  // The rejection text carries the name back: quotes, a closing script tag and
+  // U+2028 (a line terminator to older script parsers) inside a JSON string.
+  const std::string nasty =
+      "x\"');window.__pwned=1;//</script><script>window.__pwned=2</script>\xE2\x80\xA8'";
+  EXPECT_EQ(call_from_page(nasty, "{}"),
+            R"({"rejected":"Command x\"');window.__pwned=1;//</script><script>window.__pwned=2)"
+            "</script>\xE2\x80\xA8' not found\"}");
+  const std::string margin = "\"</script>\xE2\x80\xA9\\\"');window.__pwned=3;//\"";
+  const std::string answer = call_from_page("grid_preview", "{margin: " + margin + "}");
+  EXPECT_NE(answer.find("window.__pwned=3"), std::string::npos) << answer;
+
+  EXPECT_EQ(
+      js("window.__seen = []; window.__TALVOR__.listen('test://echo', p => window.__seen.push(p));"
+         "return true"),
+      "true");
+  framework_->emit("test://echo",
+                   "{\"text\":\"</script>\xE2\x80\xA8\\\"');window.__pwned=4;//\",\"n\":1}");
+  framework_->emit("test://other", "{\"n\":2}");
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__seen.length") == "1"; },
+                            std::chrono::seconds(10)));
+  EXPECT_EQ(js("return window.__seen"),
+            "[{\"text\":\"</script>\xE2\x80\xA8\\\"');window.__pwned=4;//\",\"n\":1}]");
+  EXPECT_EQ(js("return window.__pwned === undefined"), "true");
+}
+
+TEST_F(Window, DesktopServicesAndNavigation) {
+  EXPECT_EQ(call_from_page("plugin:opener|open_url", "{url: 'https://example.com/a?b=1'}"),
+            R"({"ok":null})");
+  EXPECT_EQ(call_from_page("plugin:opener|open_url", "{url: 'mailto:team@example.com'}"),
+            R"({"ok":null})");
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "https://a b"}) {
+    EXPECT_EQ(call_from_page("plugin:opener|open_url",
+                             "{url: " + json::to_text(std::string(refused)) + "}"),
+              R"({"rejected":"not allowed to open this address"})")
+        << refused;
+  }
+  // The page leaving the application goes to the browser instead, and the
+  // window stays on its page.
+  js("location.href = 'https://example.org/elsewhere'; return true");
+  ASSERT_TRUE(iterate_until([this] { return opened_.size() == 3; }, std::chrono::seconds(10)));
+  EXPECT_EQ(opened_,
+            (std::vector<std::string>{"https://example.com/a?b=1", "mailto:team@example.com",
+                                      "https://example.org/elsewhere"}));
+  EXPECT_EQ(js("return location.href"), R"("talvor://localhost/index.html")");
+
+  EXPECT_EQ(call_from_page("plugin:clipboard-manager|write_text", "{text: 'скопировано'}"),
+            R"({"ok":null})");
+  gchar* clip = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  EXPECT_STREQ(clip, "скопировано");
+  g_free(clip);
+
+  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{theme: 'light'}"), R"({"ok":null})");
+  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{theme: null}"), R"({"ok":null})");
+  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{theme: 'pink'}"),
+            R"({"rejected":"invalid args `theme` for command `plugin:window|set_theme`: unknown )"
+            R"(variant `pink`, expected `light` or `dark`"})");
+}
+
+TEST_F(Window, KeepsItsSizeLimitsAndTakesAScreenshot) {
+  GtkWindow* window = framework_->window();
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 820);
+  gtk_window_resize(window, 300, 200);
+  iterate_until([] { return false; }, std::chrono::seconds(1));
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_GE(width, 720);
+  EXPECT_GE(height, 560);
+  gtk_window_resize(window, 1280, 820);
+
+  js("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true");
+  struct Shot {
+    bool done = false;
+    cairo_surface_t* surface = nullptr;
+  } shot;
+  webkit_web_view_get_snapshot(
+      framework_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* view, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<Shot*>(data);
+        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        s->done = true;
+      },
+      &shot);
+  ASSERT_TRUE(iterate_until([&] { return shot.done; }, std::chrono::seconds(20)));
+  ASSERT_NE(shot.surface, nullptr);
+  const fs::path png = fs::path(TALVOR_SCREENSHOT_DIR) / "window.png";
+  EXPECT_EQ(cairo_surface_write_to_png(shot.surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+  EXPECT_GT(cairo_image_surface_get_width(shot.surface), 700);
+  cairo_surface_destroy(shot.surface);
+}
+
+}  // namespace

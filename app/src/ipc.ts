@@ -1,0 +1,118 @@
+// The one module that knows how calls travel between the interface and the
+// backend. The page posts {id, cmd, args} as JSON text; the backend answers by
+// calling settle(id, ok, value) and delivers events with emit(event, payload),
+// both with JSON values only.
+
+type Settle = { resolve: (value: unknown) => void; reject: (reason: unknown) => void };
+type Handler = (payload: unknown) => void;
+
+interface Receiver {
+  settle(id: number, ok: boolean, value: unknown): void;
+  emit(event: string, payload: unknown): void;
+  // The same calls as the exports below, for the window's own tests.
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: Handler): () => void;
+}
+
+interface Channel {
+  postMessage(message: string): void;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { talvor?: Channel } };
+    __TALVOR__?: Receiver;
+    // Browser tests put a stand-in for the webview's message handler here.
+    __TALVOR_TEST_BRIDGE__?: Channel;
+  }
+}
+
+const pending = new Map<number, Settle>();
+const listeners = new Map<string, Set<Handler>>();
+let nextId = 1;
+
+function channel(): Channel {
+  const native = window.webkit?.messageHandlers?.talvor;
+  if (native) return native;
+  if (window.__TALVOR_TEST_BRIDGE__) return window.__TALVOR_TEST_BRIDGE__;
+  throw new Error('no IPC bridge');
+}
+
+const receiver: Receiver = Object.freeze({
+  invoke: (cmd: string, args?: Record<string, unknown>) => invoke(cmd, args),
+  listen: (event: string, handler: Handler) => listen(event, handler),
+  settle(id: number, ok: boolean, value: unknown) {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) call.resolve(value);
+    else call.reject(value);
+  },
+  emit(event: string, payload: unknown) {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    for (const handler of [...handlers]) {
+      try {
+        handler(payload);
+      } catch (error) {
+        console.error(`listener of ${event} failed`, error);
+      }
+    }
+  },
+});
+
+// Installed once and fixed, so no other script of the page can take the answers.
+if (!window.__TALVOR__) {
+  Object.defineProperty(window, '__TALVOR__', { value: receiver, writable: false, configurable: false });
+}
+
+// Calls an IPC command. Resolves with its JSON result; rejects with a plain
+// text (unknown command, unreadable argument) or a CommandError object.
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const id = nextId++;
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    try {
+      channel().postMessage(JSON.stringify({ id, cmd, args }));
+    } catch (error) {
+      pending.delete(id);
+      reject(error instanceof Error ? error.message : String(error));
+    }
+  });
+}
+
+// Subscribes to a backend event; the returned function unsubscribes.
+export function listen<T>(event: string, handler: (payload: T) => void): () => void {
+  let handlers = listeners.get(event);
+  if (!handlers) {
+    handlers = new Set();
+    listeners.set(event, handlers);
+  }
+  const h = handler as Handler;
+  handlers.add(h);
+  return () => {
+    handlers.delete(h);
+  };
+}
+
+// The desktop's own services.
+export function openUrl(url: string): Promise<void> {
+  return invoke('plugin:opener|open_url', { url });
+}
+export function writeText(text: string): Promise<void> {
+  return invoke('plugin:clipboard-manager|write_text', { text });
+}
+export function setTheme(theme: 'dark' | 'light' | null): Promise<void> {
+  return invoke('plugin:window|set_theme', { theme });
+}
+
+// A command's failure as the interface reads it.
+export interface CommandError {
+  code: string;
+  params?: Record<string, unknown>;
+  message: string;
+}
+
+export function isCommandError(value: unknown): value is CommandError {
+  return typeof value === 'object' && value !== null && 'code' in value && 'message' in value;
+}

@@ -1,0 +1,200 @@
+// One run of the window, for bench/window_bench.py to compare the application
+// with the floor this stack can reach: a bare WebKitGTK window that serves the
+// same embedded page from the same scheme and answers the page's calls with a
+// fixed reply straight from the message handler, with no backend behind it.
+//   talvor_bench_window app|bare
+// Prints, one per line: "painted" as soon as the interface shows it is alive
+// and two frames have been drawn; then "rss_kb N" for the whole process tree
+// (this process and WebKit's helper processes); then "rtt_us P50 P90 MEAN" for
+// round trips of app_version from the page (median, 90th percentile and mean;
+// the page's clock may be coarse, the mean over 2000 calls is not).
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "talvor/backend/invoke.hpp"
+#include "talvor/platform/app_context.hpp"
+#include "talvor/platform/asset_scheme.hpp"
+#include "talvor/platform/assets.hpp"
+#include "talvor/platform/bridge_messages.hpp"
+#include "talvor/platform/gtk_framework.hpp"
+
+namespace fs = std::filesystem;
+using namespace talvor;
+
+namespace {
+
+// Polls rather than blocks: a blocking iteration would sleep until some event
+// comes, however long after `done` turned true.
+void iterate_until(const std::function<bool()>& done) {
+  while (!done()) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(200);
+  }
+}
+
+std::string run_js(WebKitWebView* view, const std::string& body) {
+  struct State {
+    bool done = false;
+    std::string text;
+  } state;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* v, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<State*>(data);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(v), res, nullptr);
+        if (value != nullptr) {
+          char* text = jsc_value_to_string(value);
+          s->text = text;
+          g_free(text);
+          g_object_unref(value);
+        }
+        s->done = true;
+      },
+      &state);
+  iterate_until([&] { return state.done; });
+  return state.text;
+}
+
+// The resident memory of this process and every process below it.
+long tree_rss_kb() {
+  std::set<int> tree{getpid()};
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state;
+      int ppid = 0;
+      rest >> state >> ppid;
+      const int pid = std::stoi(name);
+      if (tree.contains(ppid) && !tree.contains(pid)) grew = tree.insert(pid).second;
+    }
+  }
+  long total = 0;
+  for (int pid : tree) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmRSS:")) total += std::stol(line.substr(6));
+    }
+  }
+  return total;
+}
+
+// The floor: the same page from the same scheme, and a bridge that answers
+// every call with the version at once.
+struct BareWindow {
+  WebKitWebView* view = nullptr;
+
+  static void serve(WebKitURISchemeRequest* request, gpointer) {
+    platform::serve_asset(request, "");
+  }
+
+  void open() {
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(context, "talvor", serve, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "talvor");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "talvor");
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "talvor");
+    g_signal_connect(
+        content, "script-message-received::talvor",
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+          char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+          auto call = platform::parse_page_call(text);
+          g_free(text);
+          const std::string script = platform::settle_script(call->id, true, "\"1.6.1\"");
+          webkit_web_view_evaluate_javascript(static_cast<BareWindow*>(self)->view, script.c_str(),
+                                              -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }),
+        this);
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                        "user-content-manager", content, nullptr));
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, "talvor://localhost/index.html");
+    gtk_widget_show_all(window);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool app = argc == 2 && std::strcmp(argv[1], "app") == 0;
+  if (argc != 2 || (!app && std::strcmp(argv[1], "bare") != 0)) {
+    std::fprintf(stderr, "usage: talvor_bench_window app|bare\n");
+    return 2;
+  }
+  gtk_init(nullptr, nullptr);
+
+  std::optional<platform::GtkFramework> framework;
+  std::optional<backend::Runtime> runtime;
+  std::optional<backend::InvokeHandler> handler;
+  BareWindow bare;
+  WebKitWebView* view = nullptr;
+  if (app) {
+    framework.emplace(platform::GtkOptions{"https://talvor.ostel.app", nullptr});
+    runtime.emplace(std::max(2u, std::thread::hardware_concurrency()));
+    handler.emplace(*framework, runtime->executor());
+    framework->build_context();
+    framework->open(
+        [&]() -> backend::Chained<void> {
+          auto state = backend::setup_app(*framework, stderr);
+          if (!state) return std::unexpected(state.error());
+          handler->manage(std::move(*state));
+          return {};
+        },
+        [&](std::string command, json::Value args, backend::Respond respond) {
+          backend::invoke(*handler, std::move(command), std::move(args), std::move(respond));
+        });
+    view = framework->web_view();
+  } else {
+    bare.open();
+    view = bare.view;
+  }
+
+  const char* painted =
+      "await new Promise(done => { const check = () => document.getElementById('alive')"
+      "  ? requestAnimationFrame(() => requestAnimationFrame(done)) : setTimeout(check, 1);"
+      "  check(); }); return 'ok'";
+  run_js(view, painted);
+  std::printf("painted\n");
+  std::fflush(stdout);
+
+  // Let the helper processes settle before counting their memory.
+  const gint64 settle_until = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  iterate_until([&] { return g_get_monotonic_time() > settle_until; });
+  std::printf("rss_kb %ld\n", tree_rss_kb());
+  std::fflush(stdout);
+
+  const std::string rtt =
+      run_js(view,
+             "const times = []; const start = performance.now();"
+             "for (let i = 0; i < 2000; i++) { const t = performance.now();"
+             "  await window.__TALVOR__.invoke('app_version'); times.push(performance.now() - t); }"
+             "const mean = (performance.now() - start) / 2000; times.sort((a, b) => a - b);"
+             "return [times[1000], times[1800], mean].map(ms => Math.round(ms * 1000)).join(' ')");
+  std::printf("rtt_us %s\n", rtt.c_str());
+  std::fflush(stdout);
+  std::_Exit(0);  // the measurement is done; no teardown to time or to wait for
+}
