@@ -184,6 +184,35 @@ struct Codec<std::vector<T>> {
   }
 };
 
+// A fixed number of values: exactly N elements, no fewer and no more.
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+  static constexpr std::string_view expected = "an array";
+  static Result<void> read(Source& src, std::array<T, N>& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Array) return std::unexpected(src.invalid_type(expected));
+    TALVOR_TRY(src.begin_array());
+    std::size_t length = 0;
+    while (TALVOR_TRY(src.next_element())) {
+      if (length < N) {
+        TALVOR_TRY(Codec<T>::read(src, out[length]));
+      } else {
+        TALVOR_TRY(src.skip());
+      }
+      ++length;
+    }
+    if (length != N) {
+      return std::unexpected(
+          Source::invalid_length(length, "an array of length " + std::to_string(N)));
+    }
+    return {};
+  }
+  static void write(Writer& w, const std::array<T, N>& v) {
+    w.begin_array();
+    for (const T& item : v) Codec<T>::write(w, item);
+    w.end_array();
+  }
+};
+
 // A free-form object: written with its keys in ascending byte order; a key
 // given twice keeps its last value.
 template <class T>
@@ -214,7 +243,8 @@ struct Codec<std::map<std::string, T>> {
 // ---------------------------------------------------------------- enumerations
 
 // Specialise with `static constexpr std::array<std::string_view, N> names`, in
-// the enumeration's declaration order (value i has names[i]).
+// the enumeration's declaration order (value i has names[i]); optionally with
+// `static constexpr E fallback`, the value every name outside the list reads as.
 template <class E>
 struct EnumNames;
 
@@ -261,9 +291,17 @@ struct Codec<E> {
         return std::unexpected(src.invalid_type(expected));
     }
     const auto value = enum_from_name<E>(name);
-    if (!value) return std::unexpected(unknown_name(name, one_of(EnumNames<E>::names)));
-    out = *value;
-    return {};
+    if (value) {
+      out = *value;
+      return {};
+    }
+    // An enumeration that names a catch-all value takes every other name as it.
+    if constexpr (requires { EnumNames<E>::fallback; }) {
+      out = EnumNames<E>::fallback;
+      return {};
+    } else {
+      return std::unexpected(unknown_name(name, one_of(EnumNames<E>::names)));
+    }
   }
   static void write(Writer& w, E v) { w.string(name_of(v)); }
 };
