@@ -47,16 +47,20 @@ ClientError DaemonClient::unreadable_reply(std::string reason) {
 
 Reply<std::string> DaemonClient::exchange(Method method, std::string path,
                                           std::optional<std::string> body, Read read) const {
-  const auto http = http_;  // the request keeps the client's transport alive
-  auto reply = co_await http->send(
-      method, target(path), std::move(body),
+  return exchange_on(*this, method, std::move(path), std::move(body), read);
+}
+
+Reply<std::string> DaemonClient::exchange_on(DaemonClient self, Method method, std::string path,
+                                             std::optional<std::string> body, Read read) {
+  auto reply = co_await self.http_->send(
+      method, self.target(path), std::move(body),
       read == Read::Body ? detail::SuccessBody::Read : detail::SuccessBody::Skip);
   if (!reply) {
     if (is_pin_mismatch(reply.error())) co_return std::unexpected(ClientError::PinMismatch{});
     co_return std::unexpected(
         ClientError::Transport{std::move(reply.error())
                                    .context("error sending request")
-                                   .context("нет связи с демоном (" + endpoint_.host + ")")});
+                                   .context("нет связи с демоном (" + self.endpoint_.host + ")")});
   }
   if (reply->status == 401) co_return std::unexpected(ClientError::Unauthorized{});
   if (reply->status < 200 || reply->status > 299) {
@@ -73,7 +77,11 @@ Reply<std::string> DaemonClient::exchange(Method method, std::string path,
 }
 
 Reply<void> DaemonClient::request_empty(Method method, std::string path) const {
-  auto reply = co_await exchange(method, std::move(path), std::nullopt, Read::Nothing);
+  return drop_body(exchange(method, std::move(path), std::nullopt, Read::Nothing));
+}
+
+Reply<void> DaemonClient::drop_body(Reply<std::string> pending) {
+  auto reply = co_await std::move(pending);
   if (!reply) co_return std::unexpected(std::move(reply).error());
   co_return std::expected<void, ClientError>{};
 }

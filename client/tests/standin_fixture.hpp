@@ -8,8 +8,18 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "daemon_state.hpp"
 #include "standin.hpp"
 #include "talvor/client/daemon_client.hpp"
+
+// Runs one client operation on an I/O context of its own to its end.
+template <class T>
+T run_to_end(boost::asio::awaitable<T> operation) {
+  boost::asio::io_context io;
+  auto result = boost::asio::co_spawn(io, std::move(operation), boost::asio::use_future);
+  io.run();
+  return result.get();
+}
 
 class StandinTest : public testing::Test {
  protected:
@@ -29,10 +39,14 @@ class StandinTest : public testing::Test {
 
   template <class T>
   static T run(boost::asio::awaitable<T> operation) {
-    boost::asio::io_context io;
-    auto result = boost::asio::co_spawn(io, std::move(operation), boost::asio::use_future);
-    io.run();
-    return result.get();
+    return run_to_end(std::move(operation));
+  }
+
+  // Changes the stand-in's state under its lock (its threads read it).
+  template <class F>
+  void change_state(F&& change) {
+    std::lock_guard lock(standin_.state().mutex);
+    change(standin_.state());
   }
 
   talvor::standin::Standin standin_;

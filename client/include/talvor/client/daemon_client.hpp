@@ -56,15 +56,13 @@ class DaemonClient {
   // "https://host:port" + path, then "connection=<id>" after "?" or "&" when bound.
   std::string url(std::string_view path) const;
 
+  // The body is written before this returns, and the returned operation owns
+  // a copy of the client: nothing it needs can go away before it is awaited.
   template <class R, class Body>
   Reply<R> request(Method method, std::string path, const Body* body) const {
     std::optional<std::string> text;
     if (body != nullptr) text = json::to_text(*body);
-    auto reply = co_await exchange(method, std::move(path), std::move(text), Read::Body);
-    if (!reply) co_return std::unexpected(std::move(reply).error());
-    auto record = json::from_text<R>(*reply);
-    if (!record) co_return std::unexpected(unreadable_reply(record.error().message));
-    co_return *std::move(record);
+    return decode<R>(exchange(method, std::move(path), std::move(text), Read::Body));
   }
 
   template <class R>
@@ -91,7 +89,19 @@ class DaemonClient {
                               Read read) const;
   // The path with the connection piece, as the request line carries it.
   std::string target(std::string_view path) const;
+  static Reply<std::string> exchange_on(DaemonClient self, Method method, std::string path,
+                                        std::optional<std::string> body, Read read);
   static ClientError unreadable_reply(std::string reason);
+  static Reply<void> drop_body(Reply<std::string> pending);
+
+  template <class R>
+  static Reply<R> decode(Reply<std::string> pending) {
+    auto reply = co_await std::move(pending);
+    if (!reply) co_return std::unexpected(std::move(reply).error());
+    auto record = json::from_text<R>(*reply);
+    if (!record) co_return std::unexpected(unreadable_reply(record.error().message));
+    co_return *std::move(record);
+  }
 
   std::optional<std::int64_t> connection_;
   DaemonEndpoint endpoint_;

@@ -1,0 +1,242 @@
+// Every endpoint function against the stand-in: the method, path, query and
+// body its row of the API table gives, as the stand-in recorded them, and a
+// reply the stand-in's state made that reads back as the row's record.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "case_name.hpp"
+#include "standin_fixture.hpp"
+#include "talvor/client/api_exchange.hpp"
+#include "talvor/client/api_market.hpp"
+#include "talvor/client/api_server.hpp"
+
+namespace client = talvor::client;
+namespace json = talvor::json;
+namespace proto = talvor::proto;
+using client::DaemonClient;
+
+namespace {
+
+// Runs one request; empty on success, else the error body's code and message.
+template <class T>
+std::string outcome(client::Reply<T> request) {
+  const auto reply = run_to_end(std::move(request));
+  if (reply) return "";
+  const auto body = reply.error().to_body();
+  return body.code + ": " + body.message;
+}
+
+struct Row {
+  const char* name;
+  std::function<std::string(const DaemonClient&)> call;
+  std::string method;
+  std::string target;
+  std::string body;  // "" when the row sends none
+  friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+};
+
+class Endpoints : public StandinTest, public testing::WithParamInterface<Row> {};
+
+TEST_P(Endpoints, SendWhatTheirRowSays) {
+  const Row& row = GetParam();
+  EXPECT_EQ(row.call(client()), "");
+  const auto requests = standin_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& sent = requests[0];
+  EXPECT_EQ(sent.method, row.method);
+  EXPECT_EQ(sent.target, row.target);
+  EXPECT_EQ(sent.body, row.body);
+  if (row.body.empty()) {
+    EXPECT_EQ(sent.headers.count("content-type"), 0u);
+  } else {
+    EXPECT_EQ(sent.headers.at("content-type"), "application/json");
+  }
+}
+
+const json::Secret long_token("n3w-t0ken-0123456789abcdef");
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, Endpoints,
+    testing::Values(
+        Row{"info unchecked", [](auto& c) { return outcome(client::info_unchecked(c)); }, "GET",
+            "/v1/info"},
+        Row{"info on a bound client stays unbound",
+            [](auto& c) { return outcome(client::info(c.on(5))); }, "GET", "/v1/info"},
+        Row{"system", [](auto& c) { return outcome(client::system_info(c)); }, "GET", "/v1/system"},
+        Row{"pairing token",
+            [](auto& c) { return outcome(client::pairing_token_push(c, {long_token})); }, "POST",
+            "/v1/pairing/token", R"({"token":"n3w-t0ken-0123456789abcdef"})"},
+        Row{"logs without a level",
+            [](auto& c) { return outcome(client::logs(c, 50, std::nullopt)); }, "GET",
+            "/v1/logs?limit=50"},
+        Row{"logs of a level", [](auto& c) { return outcome(client::logs(c, 10, "WARN")); }, "GET",
+            "/v1/logs?limit=10&level=WARN"},
+        Row{"logs clear", [](auto& c) { return outcome(client::logs_clear(c)); }, "DELETE",
+            "/v1/logs"}),
+    CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    Market, Endpoints,
+    testing::Values(
+        Row{"watchlist bound", [](auto& c) { return outcome(client::watchlist(c, 3)); }, "GET",
+            "/v1/watchlist?connection=3"},
+        Row{"watchlist of connection 0", [](auto& c) { return outcome(client::watchlist(c, 0)); },
+            "GET", "/v1/watchlist"},
+        Row{"watchlist add",
+            [](auto& c) { return outcome(client::watchlist_add(c, std::nullopt, {"SOLUSDT"})); },
+            "POST", "/v1/watchlist", R"({"symbol":"SOLUSDT"})"},
+        Row{"watchlist remove",
+            [](auto& c) { return outcome(client::watchlist_remove(c, 2, "ETHUSDT")); }, "DELETE",
+            "/v1/watchlist/ETHUSDT?connection=2"},
+        Row{"watchlist remove, a spot symbol",
+            [](auto& c) { return outcome(client::watchlist_remove(c, 0, "HYPE/USDC:USDC")); },
+            "DELETE", "/v1/watchlist/HYPE%2FUSDC:USDC"},
+        Row{"trades, nothing given", [](auto& c) { return outcome(client::trades(c, 1, {})); },
+            "GET", "/v1/trades?limit=200&connection=1"},
+        Row{"trades, one before key alone is not sent",
+            [](auto& c) { return outcome(client::trades(c, std::nullopt, {.before_ts = 10})); },
+            "GET", "/v1/trades?limit=200"},
+        Row{"trades, everything",
+            [](auto& c) {
+              return outcome(client::trades(c, 1, {50, "BTC&USDT", 5, 10, 11}));
+            },
+            "GET",
+            "/v1/trades?limit=50&symbol=BTC%26USDT&since_ms=5&before_ts=10&before_id=11&"
+            "connection=1"},
+        Row{"trade symbols", [](auto& c) { return outcome(client::trade_symbols(c, 4)); }, "GET",
+            "/v1/trades/symbols?connection=4"},
+        Row{"reset trades is unbound",
+            [](auto& c) { return outcome(client::reset_trades(c.on(4))); }, "POST",
+            "/v1/reset/trades"},
+        Row{"klines refreshed, no end",
+            [](auto& c) {
+              return outcome(client::klines(
+                  c, std::nullopt, {.symbol = "BTCUSDT", .interval = "15", .refresh = true}));
+            },
+            "GET", "/v1/klines?symbol=BTCUSDT&interval=15&limit=600&refresh=true"},
+        Row{"klines with an end",
+            [](auto& c) {
+              return outcome(client::klines(c, 2, {"ETHUSDT", "D", 30, 1'700'000'000'000, false}));
+            },
+            "GET",
+            "/v1/klines?symbol=ETHUSDT&interval=D&limit=30&end_ms=1700000000000&connection=2"}),
+    CaseName{});
+
+const proto::ExchangeKeysPush bybit_keys{
+    json::Secret("k"), json::Secret("s"), json::Secret(""), "", "demo", proto::ExchangeId::Bybit};
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, Endpoints,
+    testing::Values(
+        Row{"instrument",
+            [](auto& c) { return outcome(client::instrument(c, std::nullopt, "BTCUSDT")); }, "GET",
+            "/v1/instrument?symbol=BTCUSDT"},
+        Row{"instrument for config",
+            [](auto& c) { return outcome(client::instrument_for_config(c, 2, "SOLUSDT")); }, "GET",
+            "/v1/instrument/for-config?symbol=SOLUSDT&connection=2"},
+        Row{"instruments, search reduced",
+            [](auto& c) { return outcome(client::instruments(c, std::nullopt, " eth/usdt&x=1 ")); },
+            "GET", "/v1/instruments?query=ETHUSDTX1"},
+        Row{"balance on the client as bound",
+            [](auto& c) { return outcome(client::account_balance(c.on(4))); }, "GET",
+            "/v1/account/balance?connection=4"},
+        Row{"margin to cross posts null",
+            [](auto& c) { return outcome(client::margin_to_cross(c, 2)); }, "POST",
+            "/v1/account/margin/cross?connection=2", "null"},
+        Row{"keys status", [](auto& c) { return outcome(client::exchange_keys_status(c)); }, "GET",
+            "/v1/secrets/exchange"},
+        Row{"push keys is unbound",
+            [](auto& c) { return outcome(client::push_exchange_keys(c.on(3), bybit_keys)); },
+            "POST", "/v1/secrets/exchange",
+            R"({"api_key":"k","api_secret":"s","private_key":"","account_address":"",)"
+            R"("mode":"demo","exchange":"bybit"})"},
+        Row{"replace bybit key",
+            [](auto& c) {
+              return outcome(
+                  client::replace_bybit_key(c, 1, {json::Secret("a"), json::Secret("b")}));
+            },
+            "POST", "/v1/secrets/exchange/key?connection=1", R"({"api_key":"a","api_secret":"b"})"},
+        Row{"replace agent key",
+            [](auto& c) {
+              return outcome(client::replace_agent_key(c, std::nullopt, {json::Secret("0xab")}));
+            },
+            "POST", "/v1/secrets/exchange/agent", R"({"private_key":"0xab"})"},
+        Row{"reset exchange keys",
+            [](auto& c) { return outcome(client::reset_exchange_keys(c, 6)); }, "POST",
+            "/v1/reset/exchange?connection=6"},
+        Row{"connections", [](auto& c) { return outcome(client::connections(c.on(9))); }, "GET",
+            "/v1/connections"},
+        Row{"connection add",
+            [](auto& c) {
+              return outcome(client::connection_add(c, {bybit_keys, "второй"}));
+            },
+            "POST", "/v1/connections",
+            R"({"keys":{"api_key":"k","api_secret":"s","private_key":"","account_address":"",)"
+            R"("mode":"demo","exchange":"bybit"},"label":"второй"})"},
+        Row{"connection rename",
+            [](auto& c) { return outcome(client::connection_rename(c, 1, {"новое"})); }, "PATCH",
+            "/v1/connections/1", R"({"label":"новое"})"},
+        Row{"connection delete, negative id",
+            [](auto& c) { return outcome(client::connection_delete(c, -3)); }, "DELETE",
+            "/v1/connections/-3"}),
+    CaseName{});
+
+TEST_F(StandinTest, InfoRefusesAnotherProtocolNumber) {
+  change_state([](auto& state) { state.protocol_version = 58; });
+  const auto reply = run(client::info(client()));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(json::to_text(reply.error().to_body()),
+            R"({"code":"terminal_outdated","params":{"client":57,"daemon":58},"message":)"
+            R"("терминал использует протокол v57, демон — v58: обновите приложение"})");
+  change_state([](auto& state) { state.protocol_version = 56; });
+  EXPECT_EQ(run(client::info(client())).error().to_body().code, "daemon_outdated");
+  EXPECT_TRUE(run(client::info_unchecked(client())));
+}
+
+TEST_F(StandinTest, Any404MeansAnOlderServerWhereTheRowSaysSo) {
+  const std::string feature_missing =
+      "daemon_feature_missing: сервер работает на более старой сборке — обновите его";
+  standin_.script("POST", "/v1/secrets/exchange/key", {.status = 404, .body = ""});
+  EXPECT_EQ(outcome(client::replace_bybit_key(client(), 0, {})), feature_missing);
+  standin_.script("POST", "/v1/pairing/token",
+                  {.status = 404, .body = R"({"code":"job_not_found","message":"x"})"});
+  EXPECT_EQ(outcome(client::pairing_token_push(client(), {long_token})), feature_missing);
+  // Elsewhere a 404 with the server's own code passes, and other refusals always do.
+  standin_.script("GET", "/v1/instrument",
+                  {.status = 404, .body = R"({"code":"job_not_found","message":"x"})"});
+  EXPECT_EQ(outcome(client::instrument(client(), 0, "X")), "job_not_found: x");
+  standin_.script("POST", "/v1/secrets/exchange/agent",
+                  {.status = 400, .body = R"({"code":"hl_key_invalid","message":"плохой ключ"})"});
+  EXPECT_EQ(outcome(client::replace_agent_key(client(), 0, {})), "hl_key_invalid: плохой ключ");
+}
+
+TEST_F(StandinTest, DotSegmentsNeverLeaveTheClient) {
+  for (const std::string symbol : {"..", "."}) {
+    const std::string result = outcome(client::watchlist_remove(client(), std::nullopt, symbol));
+    EXPECT_TRUE(result.starts_with("transport: недопустимое значение в пути запроса")) << result;
+  }
+  EXPECT_TRUE(standin_.requests().empty());
+}
+
+TEST_F(StandinTest, StateChangesShowInLaterReplies) {
+  const auto c = client();
+  ASSERT_TRUE(run(client::watchlist_add(c, 0, {"SOLUSDT"})));
+  const auto list = run(client::watchlist(c, 0));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->symbols, (std::vector<std::string>{"BTCUSDT", "ETHUSDT", "SOLUSDT"}));
+
+  ASSERT_TRUE(run(client::connection_add(c, {bybit_keys, "второй"})));
+  const auto all = run(client::connections(c));
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->connections.size(), 2u);
+  EXPECT_EQ(all->connections[1].label, "второй");
+
+  const auto candles =
+      run(client::klines(c, 0, {.symbol = "BTCUSDT", .interval = "60", .limit = 5}));
+  ASSERT_TRUE(candles);
+  ASSERT_EQ(candles->klines.size(), 5u);
+  EXPECT_EQ(candles->klines[1].start_ts_ms - candles->klines[0].start_ts_ms, 3'600'000);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "daemon_state.hpp"
+
+#include <cmath>
+
+namespace talvor::standin {
+namespace {
+
+constexpr std::int64_t kDay = 86'400'000;
+constexpr std::int64_t kStartMs = 1'760'000'000'000;  // the stand-in's "now" for its journal
+
+proto::InstrumentView instrument(std::string symbol, double price, double qty_step, double tick) {
+  return {std::move(symbol), qty_step, qty_step, tick, 5.0, 50.0, price, 1000.0};
+}
+
+}  // namespace
+
+DaemonState::DaemonState() {
+  connections.push_back(
+      {0, proto::ExchangeId::Bybit, "demo", "100200300", "основной", true, "USDT"});
+  watchlists[0] = {"BTCUSDT", "ETHUSDT"};
+  instruments = {instrument("BTCUSDT", 97000.0, 0.001, 0.1),
+                 instrument("ETHUSDT", 3400.0, 0.01, 0.01),
+                 instrument("SOLUSDT", 190.0, 0.1, 0.001)};
+  for (std::int64_t i = 0; i < 6; ++i) {
+    const bool close = i % 2 == 1;
+    trades.push_back({100 + i, 0, i < 4 ? "BTCUSDT" : "ETHUSDT", kStartMs - (6 - i) * kDay,
+                      close ? "tp_close" : "entry", 0.01, 97000.0 + static_cast<double>(i) * 100,
+                      0.5, close ? std::optional<double>(12.5) : std::nullopt, 1 + i / 2, "long"});
+  }
+  keys.configured = true;
+  keys.api_key_masked = "abcd…wxyz";
+  keys.mode = "demo";
+  keys.exchange = proto::ExchangeId::Bybit;
+  logs = {{kStartMs, "INFO", "zudiziv", "started"},
+          {kStartMs + 1000, "WARN", "zudiziv::market", "reconnecting market data"}};
+}
+
+const proto::InstrumentView* DaemonState::find_instrument(const std::string& symbol) const {
+  for (const auto& i : instruments) {
+    if (i.symbol == symbol) return &i;
+  }
+  return nullptr;
+}
+
+std::vector<proto::WireKline> DaemonState::klines(const std::string& symbol,
+                                                  std::int64_t interval_ms, std::uint32_t limit,
+                                                  std::int64_t end_ms) const {
+  std::vector<proto::WireKline> out;
+  const auto* known = find_instrument(symbol);
+  if (known == nullptr || interval_ms <= 0) return out;
+  const double base = known->last_price.value_or(100.0);
+  const std::int64_t last_start = (end_ms / interval_ms - 1) * interval_ms;
+  for (std::uint32_t i = limit; i > 0; --i) {
+    const std::int64_t start = last_start - static_cast<std::int64_t>(i - 1) * interval_ms;
+    // A smooth wave: the same candles every time for the same times.
+    const double wave = std::sin(static_cast<double>(start / interval_ms) / 20.0);
+    const double open = base * (1.0 + 0.01 * wave);
+    const double close =
+        base * (1.0 + 0.01 * std::sin(static_cast<double>(start / interval_ms + 1) / 20.0));
+    const double high = std::max(open, close) * 1.002;
+    const double low = std::min(open, close) * 0.998;
+    out.push_back({start, open, high, low, close, 10.0, 10.0 * close});
+  }
+  return out;
+}
+
+}  // namespace talvor::standin
