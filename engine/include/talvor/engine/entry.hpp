@@ -100,84 +100,44 @@ struct Slots {
   friend bool operator==(const Slots&, const Slots&) = default;
 };
 
+inline bool has_default_timeframe(const EntryFilter& f) {
+  return !f.tf.has_value();
+}
+
 // At most eight filters in kind order; a kind may repeat (on two timeframes).
-class EntryFilters {
- public:
-  using Item = EntryFilter;
+// Written as the slot object whenever that says the same.
+using EntryFilters = KindSet<EntryFilter, Slots>;
 
-  std::size_t len() const { return set_.len(); }
-  std::span<const EntryFilter> items() const { return set_.items(); }
-  std::expected<void, EntryFiltersFull> push(EntryFilter filter) {
-    return set_.push(std::move(filter));
-  }
-
-  bool fits_slots() const;
-  std::optional<Slots> to_slots() const;
-  static EntryFilters from_slots(const Slots& slots);
-
-  friend bool operator==(const EntryFilters&, const EntryFilters&) = default;
-
- private:
-  KindOrdered<EntryFilter> set_;
+template <>
+struct kinds::ItemTraits<EntryFilter> {
+  static constexpr std::string_view item_expectation = "struct EntryFilter";
+  static constexpr std::string_view set_expectation =
+      "набор фильтров входа: объект слотов или список фильтров";
+  static constexpr std::string_view side_key = "tf";
+  static constexpr auto side = &EntryFilter::tf;
 };
 
 }  // namespace talvor::engine
 
 namespace talvor::json {
 
-#define TALVOR_FILTER_RECORD(Type, ...)                     \
-  template <>                                               \
-  struct Record<engine::Type> {                             \
-    using T = engine::Type;                                 \
-    static constexpr std::string_view name = #Type;         \
-    static constexpr auto fields = std::tuple{__VA_ARGS__}; \
-  }
-
-TALVOR_FILTER_RECORD(RsiFilter, required("period", &T::period),
-                     required("entry_below", &T::entry_below));
-TALVOR_FILTER_RECORD(MacdFilter, required("fast", &T::fast), required("slow", &T::slow),
-                     required("signal", &T::signal),
-                     required("hist_below_pct", &T::hist_below_pct));
-TALVOR_FILTER_RECORD(StochFilter, required("k_period", &T::k_period),
-                     required("smooth", &T::smooth), required("entry_below", &T::entry_below));
-TALVOR_FILTER_RECORD(SmaFilter, required("period", &T::period));
-TALVOR_FILTER_RECORD(RocFilter, required("period", &T::period),
-                     required("entry_below", &T::entry_below));
-TALVOR_FILTER_RECORD(AtrPctFilter, required("period", &T::period),
-                     required("entry_below", &T::entry_below),
-                     defaulted("above", &T::above).omit_if_false());
-TALVOR_FILTER_RECORD(DumpFilter, required("drop_pct", &T::drop_pct));
-TALVOR_FILTER_RECORD(TurtleFilter, required("period", &T::period),
-                     required("inner_amp", &T::inner_amp));
-TALVOR_FILTER_RECORD(AdxFilter, required("period", &T::period),
-                     required("threshold", &T::threshold),
-                     defaulted("above", &T::above).omit_if_false());
-TALVOR_FILTER_RECORD(Slots, optional("rsi", &T::rsi).omit_if_none(),
-                     optional("macd", &T::macd).omit_if_none(),
-                     optional("stoch", &T::stoch).omit_if_none(),
-                     optional("sma", &T::sma).omit_if_none(),
-                     optional("roc", &T::roc).omit_if_none(),
-                     optional("atr_pct", &T::atr_pct).omit_if_none(),
-                     optional("dump", &T::dump).omit_if_none());
-
-#undef TALVOR_FILTER_RECORD
-
-// One list element: `kind` anywhere among the condition's keys, `tf` beside them.
-template <>
-struct Codec<engine::EntryFilter> {
-  static constexpr std::string_view expected = "struct EntryFilter";
-  static Result<void> read(Source& src, engine::EntryFilter& out);
-  static void write(Writer& w, const engine::EntryFilter& v);
-};
-
-// A JSON object is the slot form, an array the list form; written as the slot
-// object when that says the same (the empty set as {}), else as the list.
-template <>
-struct Codec<engine::EntryFilters> {
-  static constexpr std::string_view expected =
-      "набор фильтров входа: объект слотов или список фильтров";
-  static Result<void> read(Source& src, engine::EntryFilters& out);
-  static void write(Writer& w, const engine::EntryFilters& v);
-};
+TALVOR_KIND_RECORD(RsiFilter, required("period", &T::period),
+                   required("entry_below", &T::entry_below));
+TALVOR_KIND_RECORD(MacdFilter, required("fast", &T::fast), required("slow", &T::slow),
+                   required("signal", &T::signal), required("hist_below_pct", &T::hist_below_pct));
+TALVOR_KIND_RECORD(StochFilter, required("k_period", &T::k_period), required("smooth", &T::smooth),
+                   required("entry_below", &T::entry_below));
+TALVOR_KIND_RECORD(SmaFilter, required("period", &T::period));
+TALVOR_KIND_RECORD(RocFilter, required("period", &T::period),
+                   required("entry_below", &T::entry_below));
+TALVOR_KIND_RECORD(AtrPctFilter, required("period", &T::period),
+                   required("entry_below", &T::entry_below),
+                   defaulted("above", &T::above).omit_if_false());
+TALVOR_KIND_RECORD(DumpFilter, required("drop_pct", &T::drop_pct));
+TALVOR_KIND_RECORD(TurtleFilter, required("period", &T::period),
+                   required("inner_amp", &T::inner_amp));
+TALVOR_KIND_RECORD(AdxFilter, required("period", &T::period), required("threshold", &T::threshold),
+                   defaulted("above", &T::above).omit_if_false());
+TALVOR_SLOTS_RECORD(Slots);
 
 }  // namespace talvor::json

@@ -9,14 +9,35 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "talvor/json/codec.hpp"
+
+// Describes a condition record (or a slot record) to the codec: its type name
+// in expectation texts and its fields in declaration order. Used inside
+// namespace talvor::json.
+#define TALVOR_KIND_RECORD(Type, ...)                       \
+  template <>                                               \
+  struct Record<engine::Type> {                             \
+    using T = engine::Type;                                 \
+    static constexpr std::string_view name = #Type;         \
+    static constexpr auto fields = std::tuple{__VA_ARGS__}; \
+  }
+
+// Describes a slot form (seven optional records named after their kinds).
+#define TALVOR_SLOTS_RECORD(Type)                                                               \
+  TALVOR_KIND_RECORD(                                                                           \
+      Type, optional("rsi", &T::rsi).omit_if_none(), optional("macd", &T::macd).omit_if_none(), \
+      optional("stoch", &T::stoch).omit_if_none(), optional("sma", &T::sma).omit_if_none(),     \
+      optional("roc", &T::roc).omit_if_none(), optional("atr_pct", &T::atr_pct).omit_if_none(), \
+      optional("dump", &T::dump).omit_if_none())
 
 namespace talvor::engine {
 
@@ -36,38 +57,14 @@ struct EntryFiltersFull {
   friend bool operator==(EntryFiltersFull, EntryFiltersFull) = default;
 };
 
-// Up to eight items kept in kind order; items of one kind keep the order in
-// which they were added. Held inline: no allocation.
-template <class Item>
-class KindOrdered {
- public:
-  static constexpr std::size_t capacity = EntryFiltersFull::capacity;
-
-  std::size_t len() const { return len_; }
-  std::span<const Item> items() const { return {places_.data(), len_}; }
-
-  // The new item goes behind every held item of its kind or a lower one.
-  std::expected<void, EntryFiltersFull> push(Item item) {
-    if (len_ == capacity) return std::unexpected(EntryFiltersFull{});
-    const std::size_t kind = item.cond.index();
-    std::size_t p = 0;
-    while (p < len_ && places_[p].cond.index() <= kind) ++p;
-    for (std::size_t i = len_; i > p; --i) places_[i] = std::move(places_[i - 1]);
-    places_[p] = std::move(item);
-    ++len_;
-    return {};
-  }
-
-  friend bool operator==(const KindOrdered& a, const KindOrdered& b) {
-    return std::ranges::equal(a.items(), b.items());
-  }
-
- private:
-  std::array<Item, capacity> places_{};
-  std::size_t len_ = 0;
-};
-
 namespace kinds {
+
+// What a set's item declares for its JSON: `item_expectation` and
+// `set_expectation` (the invalid-type texts of an element and of the set),
+// `side_key` and `side` (the timeframe key, read in place and written last
+// unless the item has the default timeframe).
+template <class Item>
+struct ItemTraits;
 
 // The `above` flag of an atr_pct or adx condition; false for every other kind.
 template <class Cond>
@@ -130,6 +127,54 @@ Set from_slots(const Slots& in) {
   (std::make_index_sequence<slot_count>{});
   return out;
 }
+
+}  // namespace kinds
+
+// Up to eight items kept in kind order; items of one kind keep the order in
+// which they were added. Held inline: no allocation. `has_default_timeframe`
+// (found by argument-dependent lookup) tells whether an item has no timeframe
+// of its own, which the slot form cannot say.
+template <class ItemT, class SlotsT>
+class KindSet {
+ public:
+  using Item = ItemT;
+  static constexpr std::size_t capacity = EntryFiltersFull::capacity;
+
+  std::size_t len() const { return len_; }
+  std::span<const Item> items() const { return {places_.data(), len_}; }
+
+  // The new item goes behind every held item of its kind or a lower one.
+  std::expected<void, EntryFiltersFull> push(Item item) {
+    if (len_ == capacity) return std::unexpected(EntryFiltersFull{});
+    const std::size_t kind = item.cond.index();
+    std::size_t p = 0;
+    while (p < len_ && places_[p].cond.index() <= kind) ++p;
+    for (std::size_t i = len_; i > p; --i) places_[i] = std::move(places_[i - 1]);
+    places_[p] = std::move(item);
+    ++len_;
+    return {};
+  }
+
+  bool fits_slots() const {
+    return kinds::fit_slots(items(), [](const Item& i) { return has_default_timeframe(i); });
+  }
+  // The slots that say the same as the set, or none when the set does not fit them.
+  std::optional<SlotsT> to_slots() const {
+    if (!fits_slots()) return std::nullopt;
+    return kinds::to_slots<SlotsT>(items());
+  }
+  static KindSet from_slots(const SlotsT& slots) { return kinds::from_slots<KindSet>(slots); }
+
+  friend bool operator==(const KindSet& a, const KindSet& b) {
+    return std::ranges::equal(a.items(), b.items());
+  }
+
+ private:
+  std::array<Item, capacity> places_{};
+  std::size_t len_ = 0;
+};
+
+namespace kinds {
 
 // A `kind` value: a kind name, or its index as a non-negative integer.
 json::Result<std::size_t> read_kind(const json::Value& v);
@@ -213,5 +258,75 @@ json::Result<void> read_list(json::Source& src, Set& out, ReadItem read_item) {
   return {};
 }
 
+// Reads a set: a JSON array is the list form, an object the slot form (slot
+// records as objects or arrays; every other key skipped); anything else is
+// refused with the set's own expectation.
+template <class Set, class Slots>
+json::Result<void> read_set(json::Source& src, Set& out, std::string_view expected) {
+  out = Set{};
+  switch (TALVOR_TRY(src.peek())) {
+    case json::Kind::Array:
+      return read_list(src, out, json::Codec<typename Set::Item>::read);
+    case json::Kind::Object: {
+      Slots slots;
+      TALVOR_TRY(json::read_record(src, slots, json::Forms::ObjectOnly));
+      out = Set::from_slots(slots);
+      return {};
+    }
+    default:
+      return std::unexpected(src.invalid_type(expected));
+  }
+}
+
+// Writes the slot object when it says the same as the set, else the list.
+template <class Set>
+void write_set(json::Writer& w, const Set& set) {
+  if (const auto slots = set.to_slots()) {
+    json::Codec<std::remove_cvref_t<decltype(*slots)>>::write(w, *slots);
+    return;
+  }
+  w.begin_array();
+  for (const auto& item : set.items()) json::Codec<typename Set::Item>::write(w, item);
+  w.end_array();
+}
+
 }  // namespace kinds
 }  // namespace talvor::engine
+
+namespace talvor::json {
+
+template <class Item>
+requires requires {
+  engine::kinds::ItemTraits<Item>::side;
+}
+struct Codec<Item> {
+  using Traits = engine::kinds::ItemTraits<Item>;
+  static constexpr std::string_view expected = Traits::item_expectation;
+  static Result<void> read(Source& src, Item& out) {
+    return engine::kinds::read_tagged(src, out, expected, Traits::side_key, Traits::side);
+  }
+  static void write(Writer& w, const Item& v) {
+    w.begin_object();
+    engine::kinds::write_tag_and_fields(w, v.cond);
+    if (!has_default_timeframe(v)) {
+      w.key(Traits::side_key);
+      const auto& side = v.*(Traits::side);
+      Codec<std::remove_cvref_t<decltype(side)>>::write(w, side);
+    }
+    w.end_object();
+  }
+};
+
+// A JSON object is the slot form, an array the list form; written as the slot
+// object when that says the same (the empty set as {}), else as the list.
+template <class Item, class Slots>
+struct Codec<engine::KindSet<Item, Slots>> {
+  using Set = engine::KindSet<Item, Slots>;
+  static constexpr std::string_view expected = engine::kinds::ItemTraits<Item>::set_expectation;
+  static Result<void> read(Source& src, Set& out) {
+    return engine::kinds::read_set<Set, Slots>(src, out, expected);
+  }
+  static void write(Writer& w, const Set& v) { engine::kinds::write_set(w, v); }
+};
+
+}  // namespace talvor::json

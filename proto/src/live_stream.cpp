@@ -1,0 +1,9 @@
+#include "talvor/proto/live_stream.hpp"
+
+namespace talvor::proto {
+
+std::string_view type_of(const WsServerEvent& event) {
+  return WsServerEventNames::names[event.index()];
+}
+
+}  // namespace talvor::proto
