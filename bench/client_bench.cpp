@@ -14,33 +14,45 @@
 #include <memory>
 #include <string>
 
+#include "daemon_state.hpp"
 #include "standin.hpp"
-#include "talvor/client/daemon_client.hpp"
+#include "talvor/client/api_coins.hpp"
 
 namespace {
 
 constexpr const char* kToken = "bench-token";
 
-// A reply of the size a coins listing with five coins has (about 8 KB).
-std::string coins_sized_body() {
-  std::string body = R"({"coins":[)";
+// Five running coins with twelve-order grids in position: a coins listing of
+// the size a user with a few coins sees.
+void seed_coins(talvor::standin::Standin& server) {
+  std::lock_guard lock(server.state().mutex);
   for (int i = 0; i < 5; ++i) {
-    if (i > 0) body += ',';
-    body += R"({"symbol":"COIN)" + std::to_string(i) + R"(USDT","orders":[)";
+    talvor::proto::CoinStatusView coin;
+    coin.symbol = "COIN" + std::to_string(i) + "USDT";
+    coin.state = "running";
+    coin.in_position = true;
+    coin.avg_entry = 98.25;
+    coin.qty = 1.5;
+    coin.tp_price = 101.5;
     for (int j = 0; j < 12; ++j) {
-      if (j > 0) body += ',';
-      body += R"({"price":)" + std::to_string(100.0 - j * 1.5) +
-              R"(,"qty":0.125,"filled":false,"kind":"grid"})";
+      coin.grid_prices.push_back(100.0 - j * 1.5);
+      coin.grid_qty.push_back(0.125 * (j + 1));
     }
-    body += R"(],"position":{"qty":1.5,"avg_price":98.25,"pnl":-1.75}})";
+    coin.grid_total = 12;
+    coin.grid_filled = 3;
+    coin.config.symbol = coin.symbol;
+    coin.config.margin = 100;
+    coin.config.leverage = 3;
+    coin.config.orders = 12;
+    coin.config.coverage_pct = 18;
+    server.state().coins.push_back(std::move(coin));
   }
-  return body + "]}";
 }
 
 talvor::standin::Standin& standin() {
   static talvor::standin::Standin* server = [] {
     auto* s = new talvor::standin::Standin({.token = kToken});
-    s->script("GET", "/v1/coins", {.status = 200, .body = coins_sized_body()});
+    seed_coins(*s);
     s->start(2);
     return s;
   }();
@@ -65,8 +77,9 @@ void BM_DaemonClientPinnedGet(benchmark::State& state) {
   boost::asio::io_context io;
   for (auto _ : state) {
     auto client = talvor::client::DaemonClient::create(endpoint);
-    auto reply = boost::asio::co_spawn(io, client->get<talvor::json::Value>("/v1/coins"),
-                                       boost::asio::use_future);
+    auto reply =
+        boost::asio::co_spawn(io, talvor::client::coins(*client, talvor::client::CoinsOf::Primary),
+                              boost::asio::use_future);
     io.restart();
     io.run();
     auto coins = reply.get();
@@ -103,7 +116,7 @@ void BM_CurlPinnedGet(benchmark::State& state) {
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     if (result != CURLE_OK) state.SkipWithError(curl_easy_strerror(result));
-    auto coins = talvor::json::from_text<talvor::json::Value>(body);
+    auto coins = talvor::json::from_text<talvor::proto::CoinsResponse>(body);
     benchmark::DoNotOptimize(coins);
   }
 }

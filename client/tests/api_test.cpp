@@ -7,7 +7,9 @@
 
 #include "case_name.hpp"
 #include "standin_fixture.hpp"
+#include "talvor/client/api_coins.hpp"
 #include "talvor/client/api_exchange.hpp"
+#include "talvor/client/api_lab.hpp"
 #include "talvor/client/api_market.hpp"
 #include "talvor/client/api_server.hpp"
 
@@ -36,22 +38,27 @@ struct Row {
   friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
 
-class Endpoints : public StandinTest, public testing::WithParamInterface<Row> {};
+class Endpoints : public StandinTest, public testing::WithParamInterface<Row> {
+ protected:
+  void check_row() {
+    const Row& row = GetParam();
+    EXPECT_EQ(row.call(client()), "");
+    const auto requests = standin_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& sent = requests[0];
+    EXPECT_EQ(sent.method, row.method);
+    EXPECT_EQ(sent.target, row.target);
+    EXPECT_EQ(sent.body, row.body);
+    if (row.body.empty()) {
+      EXPECT_EQ(sent.headers.count("content-type"), 0u);
+    } else {
+      EXPECT_EQ(sent.headers.at("content-type"), "application/json");
+    }
+  }
+};
 
 TEST_P(Endpoints, SendWhatTheirRowSays) {
-  const Row& row = GetParam();
-  EXPECT_EQ(row.call(client()), "");
-  const auto requests = standin_.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  const auto& sent = requests[0];
-  EXPECT_EQ(sent.method, row.method);
-  EXPECT_EQ(sent.target, row.target);
-  EXPECT_EQ(sent.body, row.body);
-  if (row.body.empty()) {
-    EXPECT_EQ(sent.headers.count("content-type"), 0u);
-  } else {
-    EXPECT_EQ(sent.headers.at("content-type"), "application/json");
-  }
+  check_row();
 }
 
 const json::Secret long_token("n3w-t0ken-0123456789abcdef");
@@ -181,6 +188,188 @@ INSTANTIATE_TEST_SUITE_P(
             [](auto& c) { return outcome(client::connection_delete(c, -3)); }, "DELETE",
             "/v1/connections/-3"}),
     CaseName{});
+
+// A coin the stand-in runs from the start of each coin row.
+class CoinEndpoints : public Endpoints {
+ protected:
+  void SetUp() override {
+    change_state([](auto& state) {
+      talvor::proto::CoinStatusView coin;
+      coin.connection = 3;
+      coin.symbol = "BTCUSDT";
+      coin.state = "running";
+      coin.qty = 0.5;
+      coin.config.symbol = "BTCUSDT";
+      state.coins.push_back(coin);
+    });
+  }
+};
+
+TEST_P(CoinEndpoints, SendWhatTheirRowSays) {
+  check_row();
+}
+
+proto::CoinConfig sol_config() {
+  proto::CoinConfig config;
+  config.symbol = "SOLUSDT";
+  config.interval = talvor::engine::Timeframe::M15;
+  config.margin = 100;
+  config.leverage = 3;
+  config.orders = 5;
+  return config;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Coins, CoinEndpoints,
+    testing::Values(
+        Row{"coins of the primary connection",
+            [](auto& c) { return outcome(client::coins(c.on(3), client::CoinsOf::Primary)); },
+            "GET", "/v1/coins"},
+        Row{"coins of all connections, never a second key",
+            [](auto& c) {
+              return outcome(client::coins(c.on(3), client::CoinsOf::AllConnections));
+            },
+            "GET", "/v1/coins?connection=all"},
+        Row{"start",
+            [](auto& c) {
+              return outcome(client::coin_start(c, 3, sol_config(), client::Adopt::No));
+            },
+            "POST", "/v1/coins?connection=3", talvor::json::to_text(sol_config())},
+        Row{"start adopting",
+            [](auto& c) {
+              return outcome(client::coin_start(c, 3, sol_config(), client::Adopt::Yes));
+            },
+            "POST", "/v1/coins?adopt=true&connection=3", talvor::json::to_text(sol_config())},
+        Row{"adopt", [](auto& c) { return outcome(client::coin_adopt(c, 3, "BTCUSDT")); }, "POST",
+            "/v1/coins/BTCUSDT/adopt?connection=3", "null"},
+        Row{"pause", [](auto& c) { return outcome(client::coin_pause(c, 3, "BTCUSDT")); }, "POST",
+            "/v1/coins/BTCUSDT/pause?connection=3", "null"},
+        Row{"resume", [](auto& c) { return outcome(client::coin_resume(c, 3, "BTCUSDT")); }, "POST",
+            "/v1/coins/BTCUSDT/resume?connection=3", "null"},
+        Row{"retry", [](auto& c) { return outcome(client::coin_retry(c, 3, "BTCUSDT")); }, "POST",
+            "/v1/coins/BTCUSDT/retry?connection=3", "null"},
+        Row{"stop",
+            [](auto& c) {
+              return outcome(client::coin_stop(c, 3, "BTCUSDT", {proto::StopKind::KeepPosition}));
+            },
+            "POST", "/v1/coins/BTCUSDT/stop?connection=3", R"({"kind":"keep_position"})"},
+        Row{"move stop",
+            [](auto& c) { return outcome(client::coin_move_stop(c, 3, "BTCUSDT", {91000.5})); },
+            "POST", "/v1/coins/BTCUSDT/stop-price?connection=3", R"({"price":91000.5})"},
+        Row{"move take back to the settings",
+            [](auto& c) {
+              return outcome(client::coin_move_take(c, 3, "BTCUSDT", {std::nullopt}));
+            },
+            "POST", "/v1/coins/BTCUSDT/take?connection=3", R"({"price":null})"},
+        Row{"close part",
+            [](auto& c) { return outcome(client::coin_close_part(c, 3, "BTCUSDT", {50.0})); },
+            "POST", "/v1/coins/BTCUSDT/close-part?connection=3", R"({"percent":50.0})"},
+        Row{"reconfigure",
+            [](auto& c) {
+              auto config = sol_config();
+              config.symbol = "BTCUSDT";
+              return outcome(client::coin_reconfigure(c, 3, "BTCUSDT", config));
+            },
+            "PUT", "/v1/coins/BTCUSDT/config?connection=3",
+            [] {
+              auto config = sol_config();
+              config.symbol = "BTCUSDT";
+              return talvor::json::to_text(config);
+            }()},
+        Row{"drop pending",
+            [](auto& c) { return outcome(client::coin_drop_pending(c, 3, "BTCUSDT")); }, "DELETE",
+            "/v1/coins/BTCUSDT/config/pending?connection=3"},
+        Row{"archive", [](auto& c) { return outcome(client::archive(c, 3)); }, "GET",
+            "/v1/coins/archive?connection=3"},
+        Row{"archive delete",
+            [](auto& c) { return outcome(client::archive_delete(c, std::nullopt, 12)); }, "DELETE",
+            "/v1/coins/archive/12"}),
+    CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    Lab, Endpoints,
+    testing::Values(
+        Row{"backtest instruments, search reduced",
+            [](auto& c) { return outcome(client::backtest_instruments(c.on(2), "btc usdt")); },
+            "GET", "/v1/backtest/instruments?query=BTCUSDT"},
+        Row{"report cancel",
+            [](auto& c) { return outcome(client::report_cancel(c, 18446744073709551615u)); },
+            "POST", "/v1/backtest/report/18446744073709551615/cancel"},
+        Row{"jobs, neither key",
+            [](auto& c) { return outcome(client::jobs_page(c, std::nullopt, std::nullopt)); },
+            "GET", "/v1/jobs"},
+        Row{"jobs, only a limit",
+            [](auto& c) { return outcome(client::jobs_page(c, std::nullopt, 50u)); }, "GET",
+            "/v1/jobs?limit=50"},
+        Row{"jobs, before then limit",
+            [](auto& c) { return outcome(client::jobs_page(c.on(1), 40, 50u)); }, "GET",
+            "/v1/jobs?before=40&limit=50"},
+        Row{"job delete", [](auto& c) { return outcome(client::job_delete(c, 1)); }, "DELETE",
+            "/v1/jobs/1"},
+        Row{"job cancel", [](auto& c) { return outcome(client::job_cancel(c, 1)); }, "POST",
+            "/v1/jobs/1/cancel"},
+        Row{"cache stats", [](auto& c) { return outcome(client::cache_stats(c)); }, "GET",
+            "/v1/cache"},
+        Row{"cache clear", [](auto& c) { return outcome(client::cache_clear(c)); }, "DELETE",
+            "/v1/cache/klines"},
+        Row{"cache clear symbol",
+            [](auto& c) { return outcome(client::cache_clear_symbol(c, "ETHUSDT")); }, "DELETE",
+            "/v1/cache/klines/ETHUSDT"},
+        Row{"cache clear backtest",
+            [](auto& c) { return outcome(client::cache_clear_backtest(c)); }, "DELETE",
+            "/v1/cache/backtest"}),
+    CaseName{});
+
+TEST(SweepRowsPath, FillsTheKeysInOrder) {
+  client::SweepPageQuery query{.sort = "net_pnl",
+                               .desc = true,
+                               .only_profitable = false,
+                               .only_passed = true,
+                               .offset = 100,
+                               .limit = 50,
+                               .min_trades = -1};
+  EXPECT_EQ(client::sweep_rows_path(7, query),
+            "/v1/jobs/7/rows?sort=net_pnl&desc=true&offset=100&limit=50&only_profitable=false&"
+            "only_passed=true&min_trades=-1");
+  EXPECT_EQ(client::korrivane_rows_path(7, query),
+            "/v1/jobs/7/korrivane-rows?sort=net_pnl&desc=true&offset=100&limit=50&"
+            "only_profitable=false&min_trades=-1");
+  query.sort = "a&b=c";
+  query.ranges = {{"win_rate_pct", 50.0, std::nullopt}, {"trades", std::nullopt, 10.0}};
+  EXPECT_EQ(client::sweep_rows_path(-2, query),
+            "/v1/jobs/-2/rows?sort=a%26b%3Dc&desc=true&offset=100&limit=50&only_profitable=false&"
+            "only_passed=true&min_trades=-1&f=win_rate_pct:50:,trades::10");
+  EXPECT_EQ(client::korrivane_rows_path(-2, query).find("&f="), std::string::npos);
+}
+
+TEST_F(StandinTest, StartedCoinAppearsAndStoppedCoinMovesToTheArchive) {
+  const auto c = client();
+  auto started = run(client::coin_start(c, std::nullopt, sol_config(), client::Adopt::No));
+  ASSERT_TRUE(started) << started.error().display();
+  ASSERT_EQ(started->coins.size(), 1u);
+  EXPECT_EQ(started->coins[0].symbol, "SOLUSDT");
+  EXPECT_EQ(started->coins[0].config, sol_config());
+
+  const auto again = run(client::coin_start(c, std::nullopt, sol_config(), client::Adopt::No));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().to_body().code, "coin_already_running");
+
+  ASSERT_TRUE(run(client::coin_pause(c, 0, "SOLUSDT")));
+  EXPECT_EQ(run(client::coins(c, client::CoinsOf::Primary))->coins.at(0).state, "paused");
+
+  const auto stopped = run(client::coin_stop(c, 0, "SOLUSDT", {proto::StopKind::CloseAndStop}));
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(stopped->coins.empty());
+  const auto archived = run(client::archive(c, 0));
+  ASSERT_TRUE(archived);
+  ASSERT_EQ(archived->coins.size(), 1u);
+  EXPECT_EQ(archived->coins[0].symbol, "SOLUSDT");
+  EXPECT_EQ(archived->coins[0].stop_kind, "close_and_stop");
+
+  const auto missing = run(client::coin_pause(c, 0, "SOLUSDT"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().to_body().code, "coin_not_found");
+}
 
 TEST_F(StandinTest, InfoRefusesAnotherProtocolNumber) {
   change_state([](auto& state) { state.protocol_version = 58; });

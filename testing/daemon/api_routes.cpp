@@ -33,6 +33,8 @@ void add_api_routes(Router& router, DaemonState& state) {
   add_server_routes(router, state);
   add_market_routes(router, state);
   add_exchange_routes(router, state);
+  add_coin_routes(router, state);
+  add_lab_routes(router, state);
 }
 
 }  // namespace talvor::standin

@@ -31,8 +31,39 @@ DaemonState::DaemonState() {
   keys.api_key_masked = "abcd…wxyz";
   keys.mode = "demo";
   keys.exchange = proto::ExchangeId::Bybit;
+  jobs.push_back({.id = 1,
+                  .kind = "sweep",
+                  .status = "done",
+                  .progress = 100,
+                  .stage = "done",
+                  .created_ms = kStartMs - kDay,
+                  .params_json = "{}",
+                  .rows = 1200});
+  cache.series = {{"BTCUSDT", engine::Timeframe::M1, 525'600, kStartMs - 365 * kDay, kStartMs},
+                  {"ETHUSDT", engine::Timeframe::M1, 262'800, kStartMs - 182 * kDay, kStartMs}};
+  cache.total_rows = 788'400;
+  cache.db_bytes = 120'000'000;
+  cache.backtest_bytes = 4'000'000;
   logs = {{kStartMs, "INFO", "zudiziv", "started"},
           {kStartMs + 1000, "WARN", "zudiziv::market", "reconnecting market data"}};
+}
+
+proto::CoinStatusView* DaemonState::find_coin(std::int64_t connection, const std::string& symbol) {
+  for (auto& coin : coins) {
+    if (coin.connection == connection && coin.symbol == symbol) return &coin;
+  }
+  return nullptr;
+}
+
+void DaemonState::archive_coin(std::int64_t connection, const std::string& symbol,
+                               std::string stop_kind) {
+  const auto* coin = find_coin(connection, symbol);
+  if (coin == nullptr) return;
+  archive.push_back({next_archive_id++, connection, symbol, coin->config, kStartMs - kDay, kStartMs,
+                     std::move(stop_kind), coin->realized_pnl});
+  std::erase_if(coins, [&](const proto::CoinStatusView& c) {
+    return c.connection == connection && c.symbol == symbol;
+  });
 }
 
 const proto::InstrumentView* DaemonState::find_instrument(const std::string& symbol) const {

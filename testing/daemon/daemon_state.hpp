@@ -1,8 +1,9 @@
 #pragma once
 // The stand-in's in-memory server: what the API routes read and change. It
 // behaves like a server in the ways tests and the demo look at: exchange
-// connections, a watch list per connection, a trade journal, candles and
-// instruments for a few symbols, key status, log lines.
+// connections, coins that start, pause and stop into the archive, a watch
+// list per connection, a trade journal, candles and instruments for a few
+// symbols, key status, jobs, the candle cache and log lines.
 
 #include <cstdint>
 #include <map>
@@ -10,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "talvor/proto/archive.hpp"
+#include "talvor/proto/cache_stats.hpp"
+#include "talvor/proto/coin_status.hpp"
 #include "talvor/proto/connections.hpp"
 #include "talvor/proto/exchange_keys.hpp"
 #include "talvor/proto/instruments.hpp"
+#include "talvor/proto/jobs.hpp"
 #include "talvor/proto/klines.hpp"
 #include "talvor/proto/server_info.hpp"
 #include "talvor/proto/trades.hpp"
@@ -34,6 +39,16 @@ class DaemonState {
   std::vector<proto::InstrumentView> instruments;
   proto::ExchangeKeysStatus keys;
   std::vector<proto::LogLineView> logs;
+  std::vector<proto::CoinStatusView> coins;
+  std::vector<proto::ArchivedCoinView> archive;
+  std::int64_t next_archive_id = 1;
+  std::vector<proto::JobView> jobs;
+  proto::CacheStats cache;
+
+  // The running coin of a connection, or none.
+  proto::CoinStatusView* find_coin(std::int64_t connection, const std::string& symbol);
+  // Stops a coin: it leaves the coins list and enters the archive.
+  void archive_coin(std::int64_t connection, const std::string& symbol, std::string stop_kind);
 
   const proto::InstrumentView* find_instrument(const std::string& symbol) const;
   // Candles of a known symbol, one per interval, the last one ending before `end_ms`.
