@@ -36,6 +36,8 @@ struct FailureCase {
   enum class Aim { Standin, WrongPin, BadToken, ClosedPort } aim = Aim::Standin;
   std::string code;
   std::string message;  // exact, or a prefix when it ends with "…"
+  // Long enough for a loaded machine; only the slow reply waits it out.
+  std::chrono::milliseconds limit = 30s;
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -52,7 +54,7 @@ TEST_P(Failures, BecomeTheirErrorBody) {
   if (c.aim == FailureCase::Aim::WrongPin) target.pin = std::string(64, 'a');
   if (c.aim == FailureCase::Aim::BadToken) target.token = json::Secret("wrong");
   if (c.aim == FailureCase::Aim::ClosedPort) target.port = closed_port();
-  auto made = DaemonClient::create(target, {.request = 500ms});
+  auto made = DaemonClient::create(target, {.request = c.limit});
   ASSERT_TRUE(made);
 
   const auto reply = run(made->get<json::Value>(c.path));
@@ -126,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase::Aim::Standin, "transport",
                     "нет связи с демоном (127.0.0.1): error sending request: error reading "
                     "reply: …"},
-        FailureCase{"slow reply", standin::Fault{.delay = 3s}, kProbe, FailureCase::Aim::Standin,
-                    "transport_timeout", "сервер не ответил вовремя"},
+        FailureCase{"slow reply", standin::Fault{.delay = 120s}, kProbe, FailureCase::Aim::Standin,
+                    "transport_timeout", "сервер не ответил вовремя", 1s},
         FailureCase{"refused connection",
                     {},
                     kProbe,
@@ -162,7 +164,7 @@ TEST_F(StandinTest, WrongPinFailsWithTheVerifiersExactText) {
   // which is how the client recognises a mismatch.
   auto target = endpoint();
   target.pin = std::string(64, 'b');
-  auto transport = client::detail::HttpsTransport::create(target, {5s, 1 << 20});
+  auto transport = client::detail::HttpsTransport::create(target, {30s, 1 << 20});
   ASSERT_TRUE(transport);
   const auto reply =
       run((*transport)->send(Method::Get, kProbe, std::nullopt, client::detail::SuccessBody::Read));
