@@ -47,3 +47,19 @@ TEST(FallbackEnum, EveryOtherNameReadsAsTheCatchAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pair, TwoValuesOfTheirOwnTypes) {
+  using Pair = std::pair<double, std::uint64_t>;
+  EXPECT_EQ(json::from_text<Pair>("[90, 12]"), (Pair{90.0, 12}));
+  EXPECT_EQ(json::to_text(Pair{0.5, 3}), "[0.5,3]");
+  EXPECT_EQ(json::from_text<Pair>("[1]").error().message,
+            "invalid length 1, expected a tuple of size 2 at line 1 column 3");
+  EXPECT_EQ(json::from_text<Pair>("[1,2,3]").error().message,
+            "invalid length 3, expected fewer elements in array at line 1 column 7");
+  EXPECT_EQ(json::from_text<Pair>("[1,2.5]").error().message,
+            "invalid type: floating point `2.5`, expected u64 at line 1 column 6");
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 namespace talvor::proto {
 
 std::string_view type_of(const WsServerEvent& event) {
-  return WsServerEventNames::names[event.index()];
+  return TaggedNames<WsServerEvent>::names[event.index()];
 }
 
 }  // namespace talvor::proto

@@ -213,6 +213,36 @@ struct Codec<std::array<T, N>> {
   }
 };
 
+// Two values of their own types, as a two-element array.
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+  static constexpr std::string_view expected = "a tuple of size 2";
+  static Result<void> read(Source& src, std::pair<A, B>& out) {
+    if (TALVOR_TRY(src.peek()) != Kind::Array) return std::unexpected(src.invalid_type(expected));
+    TALVOR_TRY(src.begin_array());
+    if (!TALVOR_TRY(src.next_element()))
+      return std::unexpected(Source::invalid_length(0, expected));
+    TALVOR_TRY(Codec<A>::read(src, out.first));
+    if (!TALVOR_TRY(src.next_element()))
+      return std::unexpected(Source::invalid_length(1, expected));
+    TALVOR_TRY(Codec<B>::read(src, out.second));
+    std::size_t length = 2;
+    while (TALVOR_TRY(src.next_element())) {
+      TALVOR_TRY(src.skip());
+      ++length;
+    }
+    if (length > 2)
+      return std::unexpected(Source::invalid_length(length, "fewer elements in array"));
+    return {};
+  }
+  static void write(Writer& w, const std::pair<A, B>& v) {
+    w.begin_array();
+    Codec<A>::write(w, v.first);
+    Codec<B>::write(w, v.second);
+    w.end_array();
+  }
+};
+
 // A free-form object: written with its keys in ascending byte order; a key
 // given twice keeps its last value.
 template <class T>
@@ -403,7 +433,8 @@ template <class T, class F>
 constexpr auto visit_field(std::size_t i, F&& f) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     Result<void> result;
-    ((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
+    // A record without fields (a tag-only variant) folds to nothing.
+    (void)((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
     return result;
   }
   (std::make_index_sequence<field_count<T>>{});

@@ -74,14 +74,16 @@ using WsClientOp = std::variant<WatchChart>;
 // The event's "type" word, which names the interface event `live://<type>`.
 std::string_view type_of(const WsServerEvent& event);
 
-struct WsServerEventNames {
+template <>
+struct TaggedNames<WsServerEvent> {
   static constexpr std::string_view tag = "type";
   static constexpr std::array<std::string_view, 5> names = {"job", "kline", "ticker", "market",
                                                             "backfilled"};
   static constexpr std::string_view expected = "internally tagged enum WsServerEvent";
 };
 
-struct WsClientOpNames {
+template <>
+struct TaggedNames<WsClientOp> {
   static constexpr std::string_view tag = "op";
   static constexpr std::array<std::string_view, 1> names = {"watch_chart"};
   static constexpr std::string_view expected = "internally tagged enum WsClientOp";
@@ -147,10 +149,9 @@ struct Record<proto::WatchChart> {
 };
 
 template <>
-struct Codec<proto::WsServerEvent>
-    : proto::TaggedCodec<proto::WsServerEvent, proto::WsServerEventNames> {};
+struct Codec<proto::WsServerEvent> : proto::TaggedCodec<proto::WsServerEvent> {};
 
 template <>
-struct Codec<proto::WsClientOp> : proto::TaggedCodec<proto::WsClientOp, proto::WsClientOpNames> {};
+struct Codec<proto::WsClientOp> : proto::TaggedCodec<proto::WsClientOp> {};
 
 }  // namespace talvor::json

@@ -40,20 +40,35 @@ json::Result<void> read_alternative(std::size_t index, const json::Value& rest, 
   }
 }
 
-// Codec for a std::variant of records tagged by `Names::tag` with the variant
-// words `Names::names` (in alternative order) and `Names::expected`, the
-// expectation text for a value that is no object or array.
-template <class V, class Names>
+// Specialise for each tagged std::variant with `tag`, `names` (the variant
+// words, in alternative order) and `expected`, the expectation text for a
+// value that is neither an object nor an array.
+template <class V>
+struct TaggedNames;
+
+// The members of a record, or of a tagged variant nested as another variant's
+// content (its own tag first).
+template <class T>
+void write_members(json::Writer& w, const T& v) {
+  if constexpr (json::Described<T>) {
+    json::write_fields(w, v);
+  } else {
+    w.key(TaggedNames<T>::tag);
+    w.string(TaggedNames<T>::names[v.index()]);
+    std::visit([&](const auto& alt) { write_members(w, alt); }, v);
+  }
+}
+
+template <class V>
 struct TaggedCodec {
+  using Names = TaggedNames<V>;
   static json::Result<void> read(json::Source& src, V& out) {
     const Untagged u = TALVOR_TRY(read_untagged(src, Names::tag, Names::names, Names::expected));
     return read_alternative(u.index, u.rest, out);
   }
   static void write(json::Writer& w, const V& v) {
     w.begin_object();
-    w.key(Names::tag);
-    w.string(Names::names[v.index()]);
-    std::visit([&](const auto& alt) { json::write_fields(w, alt); }, v);
+    write_members(w, v);
     w.end_object();
   }
 };
