@@ -45,6 +45,57 @@ Reply<proto::InstrumentsResponse> backtest_instruments(DaemonClient client, std:
           Query("/v1/backtest/instruments").add("query", reduce_instrument_query(search)).text());
 }
 
+Reply<proto::CandleColumns> backtest_candles(DaemonClient client, std::string symbol,
+                                             engine::Timeframe interval, std::int64_t from_ms,
+                                             std::int64_t to_ms, engine::Timeframe display) {
+  auto path = Query("/v1/backtest/candles")
+                  .add("symbol", symbol)
+                  .add("interval", json::name_of(interval))
+                  .add("from_ms", from_ms)
+                  .add("to_ms", to_ms)
+                  .add("display", json::name_of(display));
+  co_return co_await client.on(std::nullopt).get<proto::CandleColumns>(std::move(path).text());
+}
+
+Reply<proto::ReportTicket> report_start(DaemonClient client, proto::ReportRequest request) {
+  co_return co_await client.on(std::nullopt)
+      .post<proto::ReportTicket>("/v1/backtest/report", request);
+}
+
+Reply<proto::ReportStatus> report_get(DaemonClient client, std::uint64_t id) {
+  co_return co_await client.on(std::nullopt)
+      .get<proto::ReportStatus>("/v1/backtest/report/" + std::to_string(id));
+}
+
+Reply<proto::JobCreated> calc_start(DaemonClient client, proto::CalcJobRequest request) {
+  co_return co_await client.on(std::nullopt).post<proto::JobCreated>("/v1/jobs/calc", request);
+}
+
+Reply<proto::JobCreated> sweep_start(DaemonClient client, proto::SweepRequest request) {
+  co_return co_await client.on(std::nullopt).post<proto::JobCreated>("/v1/jobs/sweep", request);
+}
+
+Reply<proto::JobCreated> sweep_korrivane(DaemonClient client,
+                                         proto::KorrivaneSweepRequest request) {
+  co_return co_await client.on(std::nullopt)
+      .post<proto::JobCreated>("/v1/jobs/sweep-korrivane", request);
+}
+
+Reply<proto::CalcOutcome> calc_result(DaemonClient client, std::int64_t id) {
+  co_return co_await client.on(std::nullopt)
+      .get<proto::CalcOutcome>("/v1/jobs/" + std::to_string(id));
+}
+
+Reply<proto::SweepPage> sweep_rows(DaemonClient client, std::int64_t id, SweepPageQuery query) {
+  co_return co_await client.on(std::nullopt).get<proto::SweepPage>(sweep_rows_path(id, query));
+}
+
+Reply<proto::KorrivaneSweepPage> korrivane_rows(DaemonClient client, std::int64_t id,
+                                                SweepPageQuery query) {
+  co_return co_await client.on(std::nullopt)
+      .get<proto::KorrivaneSweepPage>(korrivane_rows_path(id, query));
+}
+
 Reply<void> report_cancel(DaemonClient client, std::uint64_t id) {
   return client.on(std::nullopt)
       .request_empty(Method::Post, "/v1/backtest/report/" + std::to_string(id) + "/cancel");

@@ -320,6 +320,68 @@ INSTANTIATE_TEST_SUITE_P(
             "/v1/cache/backtest"}),
     CaseName{});
 
+const proto::CalcJobRequest calc_request{
+    "BTCUSDT", talvor::engine::Timeframe::H1, 1, 2, 100, 5, 0.5, std::nullopt};
+
+INSTANTIATE_TEST_SUITE_P(
+    LabJobs, Endpoints,
+    testing::Values(
+        Row{"backtest candles, timeframes by their wire words",
+            [](auto& c) {
+              return outcome(client::backtest_candles(c, "BTCUSDT", talvor::engine::Timeframe::M15,
+                                                      0, 3'600'000, talvor::engine::Timeframe::D1));
+            },
+            "GET",
+            "/v1/backtest/candles?symbol=BTCUSDT&interval=15&from_ms=0&to_ms=3600000&display=D"},
+        Row{"report start",
+            [](auto& c) { return outcome(client::report_start(c, proto::ReportRequest{})); },
+            "POST", "/v1/backtest/report", talvor::json::to_text(proto::ReportRequest{})},
+        Row{"report get", [](auto& c) { return outcome(client::report_get(c, 77)); }, "GET",
+            "/v1/backtest/report/77"},
+        Row{"calc start",
+            [](auto& c) { return outcome(client::calc_start(c.on(2), calc_request)); }, "POST",
+            "/v1/jobs/calc", talvor::json::to_text(calc_request)},
+        Row{"sweep start",
+            [](auto& c) { return outcome(client::sweep_start(c, proto::SweepRequest{})); }, "POST",
+            "/v1/jobs/sweep", talvor::json::to_text(proto::SweepRequest{})},
+        Row{"korrivane sweep start",
+            [](auto& c) {
+              return outcome(client::sweep_korrivane(c, proto::KorrivaneSweepRequest{}));
+            },
+            "POST", "/v1/jobs/sweep-korrivane",
+            talvor::json::to_text(proto::KorrivaneSweepRequest{})},
+        Row{"sweep rows",
+            [](auto& c) {
+              return outcome(client::sweep_rows(c, 1, {.sort = "profit", .limit = 50}));
+            },
+            "GET",
+            "/v1/jobs/1/rows?sort=profit&desc=false&offset=0&limit=50&only_profitable=false&"
+            "only_passed=false&min_trades=0"},
+        Row{"korrivane rows",
+            [](auto& c) {
+              return outcome(client::korrivane_rows(c, 1, {.sort = "profit", .limit = 50}));
+            },
+            "GET",
+            "/v1/jobs/1/korrivane-rows?sort=profit&desc=false&offset=0&limit=50&"
+            "only_profitable=false&min_trades=0"}),
+    CaseName{});
+
+TEST_F(StandinTest, CalculatorJobIsQueuedAndItsOutcomeRead) {
+  const auto c = client();
+  const auto created = run(client::calc_start(c, calc_request));
+  ASSERT_TRUE(created) << created.error().display();
+  const auto outcome = run(client::calc_result(c, created->id));
+  ASSERT_TRUE(outcome) << outcome.error().display();
+  const auto* result = std::get_if<proto::CalcJobResult>(&*outcome);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->symbol, "BTCUSDT");
+  EXPECT_EQ(result->interval, talvor::engine::Timeframe::H1);
+  const auto queued = run(client::jobs_page(c, std::nullopt, 1u));
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(queued->jobs.at(0).status, "queued");
+  EXPECT_EQ(run(client::calc_result(c, 1)).error().to_body().code, "job_not_found");
+}
+
 TEST(SweepRowsPath, FillsTheKeysInOrder) {
   client::SweepPageQuery query{.sort = "net_pnl",
                                .desc = true,

@@ -35,6 +35,7 @@ void add_api_routes(Router& router, DaemonState& state) {
   add_exchange_routes(router, state);
   add_coin_routes(router, state);
   add_lab_routes(router, state);
+  add_lab_job_routes(router, state);
 }
 
 }  // namespace talvor::standin

@@ -21,6 +21,7 @@ void add_market_routes(Router& router, DaemonState& state);
 void add_exchange_routes(Router& router, DaemonState& state);
 void add_coin_routes(Router& router, DaemonState& state);
 void add_lab_routes(Router& router, DaemonState& state);
+void add_lab_job_routes(Router& router, DaemonState& state);
 
 // A failure reply carrying an error body.
 Reply error_reply(unsigned status, const proto::ErrorBody& body);

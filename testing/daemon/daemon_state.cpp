@@ -14,6 +14,11 @@ proto::InstrumentView instrument(std::string symbol, double price, double qty_st
 
 }  // namespace
 
+std::int64_t interval_ms(engine::Timeframe tf) {
+  static constexpr std::int64_t minutes[] = {1, 3, 5, 15, 30, 60, 120, 240, 1440};
+  return minutes[engine::index_of(tf)] * 60'000;
+}
+
 DaemonState::DaemonState() {
   connections.push_back(
       {0, proto::ExchangeId::Bybit, "demo", "100200300", "основной", true, "USDT"});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "talvor/engine/timeframe.hpp"
 #include "talvor/proto/archive.hpp"
 #include "talvor/proto/cache_stats.hpp"
 #include "talvor/proto/coin_status.hpp"
@@ -23,6 +24,9 @@
 #include "talvor/proto/trades.hpp"
 
 namespace talvor::standin {
+
+// The length of one candle of the timeframe.
+std::int64_t interval_ms(engine::Timeframe tf);
 
 class DaemonState {
  public:
@@ -43,6 +47,9 @@ class DaemonState {
   std::vector<proto::ArchivedCoinView> archive;
   std::int64_t next_archive_id = 1;
   std::vector<proto::JobView> jobs;
+  std::int64_t next_job_id = 2;
+  std::vector<std::uint64_t> cancelled_reports;
+  std::uint64_t next_report_id = 1;
   proto::CacheStats cache;
 
   // The running coin of a connection, or none.

@@ -25,8 +25,6 @@ void add_lab_routes(Router& router, DaemonState& state) {
     return ok(out);
   });
 
-  router.add("POST", "/v1/backtest/report/{}/cancel", [](const Call&) { return done(); });
-
   router.add("GET", "/v1/jobs", [&state](const Call& call) {
     std::lock_guard lock(state.mutex);
     const std::int64_t before = number_param(call, "before", INT64_MAX);

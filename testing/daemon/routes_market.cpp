@@ -8,11 +8,6 @@
 namespace talvor::standin {
 namespace {
 
-std::int64_t interval_ms(engine::Timeframe tf) {
-  static constexpr std::int64_t minutes[] = {1, 3, 5, 15, 30, 60, 120, 240, 1440};
-  return minutes[engine::index_of(tf)] * 60'000;
-}
-
 Reply watchlist_of(DaemonState& state, std::int64_t connection) {
   return ok(proto::WatchlistResponse{state.watchlists[connection]});
 }
