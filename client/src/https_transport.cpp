@@ -76,10 +76,14 @@ ErrorChain step_failure(std::string_view step, const beast::error_code& ec,
   return chain;
 }
 
-// Resolves a host name within the time that is left; an IP literal needs no lookup.
+// Resolves a host name within the time that is left.
 net::awaitable<std::expected<tcp::resolver::results_type, ErrorChain>> resolve(
     const std::string& host, std::uint16_t port, std::chrono::steady_clock::time_point deadline) {
   auto executor = co_await net::this_coro::executor;
+  // An IP literal needs no lookup (and no trip to the resolver's thread).
+  beast::error_code ec;
+  const auto address = net::ip::make_address(std::string(bare_host(host)), ec);
+  if (!ec) co_return tcp::resolver::results_type::create(tcp::endpoint(address, port), host, "");
   tcp::resolver resolver(executor);
   net::steady_timer timer(executor, deadline);
   const auto outcome = co_await (
@@ -88,8 +92,8 @@ net::awaitable<std::expected<tcp::resolver::results_type, ErrorChain>> resolve(
   if (outcome.index() == 1) {
     co_return std::unexpected(ErrorChain("name resolution timed out").context("dns error"));
   }
-  const auto& [ec, results] = std::get<0>(outcome);
-  if (ec) co_return std::unexpected(ErrorChain(ec.message()).context("dns error"));
+  const auto& [failure, results] = std::get<0>(outcome);
+  if (failure) co_return std::unexpected(ErrorChain(failure.message()).context("dns error"));
   co_return results;
 }
 

@@ -51,6 +51,9 @@ struct HttpsServer::Impl {
   std::vector<std::thread> threads;
 
   net::awaitable<void> session(tcp::socket socket) {
+    // Replies go out at once rather than waiting for the peer's delayed ACK.
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
     beast::get_lowest_layer(stream).expires_after(kHandshakeLimit);
     if (auto [ec] = co_await stream.async_handshake(ssl::stream_base::server, use_tuple); ec)
