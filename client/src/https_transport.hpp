@@ -1,0 +1,59 @@
+#pragma once
+// The one place that speaks HTTP over TLS to the server (Boost.Beast is slow
+// to compile, so it stays behind this small interface). One request per
+// connection; the request pipeline's meaning of statuses lives in DaemonClient.
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "talvor/client/endpoint.hpp"
+#include "talvor/client/error_chain.hpp"
+#include "talvor/client/method.hpp"
+
+namespace talvor::client::detail {
+
+// What the transport does with a 2xx reply's body.
+enum class SuccessBody { Read, Skip };
+
+struct HttpsReply {
+  unsigned status = 0;
+  std::string body;                        // as received; empty when not read
+  std::optional<ErrorChain> body_failure;  // reading the body failed
+};
+
+struct HttpsLimits {
+  std::chrono::milliseconds request{};  // from sending to the end of the reply body
+  std::size_t reply_body = 0;           // largest reply body accepted
+};
+
+class HttpsTransport {
+ public:
+  // Builds the TLS configuration around the endpoint's pin; touches no network.
+  static std::expected<std::shared_ptr<const HttpsTransport>, ErrorChain> create(
+      const DaemonEndpoint& endpoint, HttpsLimits limits);
+
+  ~HttpsTransport();
+  HttpsTransport(const HttpsTransport&) = delete;
+  HttpsTransport& operator=(const HttpsTransport&) = delete;
+
+  // Sends one request to the endpoint and reads the reply. A 401 reply's body
+  // is never read; another non-2xx body always is; a 2xx body as asked. A
+  // failure before the status arrived is the error; its chain carries the pin
+  // verifier's rejection text when the verifier refused the certificate.
+  boost::asio::awaitable<std::expected<HttpsReply, ErrorChain>> send(
+      Method method, std::string target, std::optional<std::string> json_body,
+      SuccessBody success_body) const;
+
+ private:
+  struct State;
+  explicit HttpsTransport(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace talvor::client::detail

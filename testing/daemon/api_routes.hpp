@@ -1,0 +1,54 @@
+#pragma once
+// The server API under /v1/ as the stand-in serves it, and the helpers its
+// route handlers share.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "daemon_state.hpp"
+#include "https_server.hpp"
+#include "router.hpp"
+#include "talvor/json/codec.hpp"
+#include "talvor/proto/refusal.hpp"
+
+namespace talvor::standin {
+
+void add_api_routes(Router& router, DaemonState& state);
+
+void add_server_routes(Router& router, DaemonState& state);
+void add_market_routes(Router& router, DaemonState& state);
+void add_exchange_routes(Router& router, DaemonState& state);
+void add_coin_routes(Router& router, DaemonState& state);
+void add_lab_routes(Router& router, DaemonState& state);
+void add_lab_job_routes(Router& router, DaemonState& state);
+
+// A failure reply carrying an error body.
+Reply error_reply(unsigned status, const proto::ErrorBody& body);
+Reply refuse(unsigned status, proto::ErrorCode code, std::string message);
+
+// The body of a refused access token.
+proto::ErrorBody unauthorized_body();
+
+template <class T>
+Reply ok(const T& record) {
+  return Reply{200, json::to_text(record)};
+}
+
+// The request body read as a record, or the 400 reply refusing it.
+template <class T>
+std::expected<T, Reply> body_of(const Call& call) {
+  auto record = json::from_text<T>(call.request.body);
+  if (!record) {
+    return std::unexpected(refuse(400, proto::ErrorCode::Refused, record.error().message));
+  }
+  return *std::move(record);
+}
+
+// The exchange connection a bound request names; 0 (the primary) when none.
+std::int64_t connection_of(const Call& call);
+
+// A query value as a number, or the fallback when absent or malformed.
+std::int64_t number_param(const Call& call, const std::string& key, std::int64_t fallback);
+
+}  // namespace talvor::standin

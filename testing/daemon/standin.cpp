@@ -1,0 +1,89 @@
+#include "standin.hpp"
+
+#include <stdexcept>
+
+#include "api_routes.hpp"
+#include "daemon_state.hpp"
+
+namespace talvor::standin {
+
+Standin::Standin(StandinOptions options)
+    : token_(std::move(options.token)), state_(std::make_unique<DaemonState>()) {
+  if (options.identity) {
+    identity_ = std::move(*options.identity);
+  } else {
+    auto generated = generate_identity("talvor-standin");
+    if (!generated) throw std::runtime_error(generated.error());
+    identity_ = std::move(*generated);
+  }
+  add_api_routes(router_, *state_);
+  server_ =
+      std::make_unique<HttpsServer>(identity_, [this](const Request& r) { return handle(r); });
+  port_ = server_->listen(options.address, options.port);
+}
+
+Standin::~Standin() {
+  stop();
+}
+
+void Standin::start(int threads) {
+  server_->start(threads);
+}
+void Standin::run() {
+  server_->run();
+}
+void Standin::stop() {
+  server_->stop();
+}
+
+void Standin::script(const std::string& method, const std::string& path, Fault fault) {
+  std::lock_guard lock(mutex_);
+  faults_[{method, path}] = std::move(fault);
+}
+
+void Standin::clear_faults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+std::vector<Request> Standin::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void Standin::clear_requests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+Reply Standin::handle(const Request& request) {
+  std::optional<Fault> fault;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+    auto it = faults_.find({request.method, Router::path_of(request.target)});
+    if (it != faults_.end()) fault = it->second;
+  }
+  Reply reply;
+  if (fault && fault->raw) {
+    reply.raw = fault->raw;
+  } else if (fault && fault->status) {
+    reply.status = *fault->status;
+    reply.body = fault->body;
+    reply.content_type = fault->content_type;
+  } else {
+    const auto authorization = request.headers.find("authorization");
+    if (authorization == request.headers.end() || authorization->second != "Bearer " + token_) {
+      reply = error_reply(401, unauthorized_body());
+    } else if (auto routed = router_.dispatch(request)) {
+      reply = std::move(*routed);
+    } else {
+      // What a server of another build answers for a path it does not know.
+      reply = Reply{404, "Not Found", "text/plain"};
+    }
+  }
+  if (fault) reply.delay = fault->delay;
+  return reply;
+}
+
+}  // namespace talvor::standin
