@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
   }
   out << "}  // namespace\n\nconst EmbeddedAsset embedded_assets[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string path = "/" + fs::relative(files[i], dist).generic_string();
-    out << "    {\"" << path << "\", {asset_" << i << ", sizeof asset_" << i << "}},\n";
+    // Written piecewise: g++ 12 warns falsely (-Wrestrict) on "/" + string at -O3.
+    out << "    {\"/" << fs::relative(files[i], dist).generic_string() << "\", {asset_" << i
+        << ", sizeof asset_" << i << "}},\n";
   }
   out << "};\nconst std::size_t embedded_asset_count = " << files.size()
       << ";\n\n}  // namespace talvor::platform\n";
