@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "talvor/engine/dca_grid.hpp"
 
@@ -89,6 +90,52 @@ TEST(BaseCost, Cases) {
         << c.orders << " " << c.budget << " " << c.multiplier_pct;
   }
   EXPECT_TRUE(std::isinf(base_cost(3, inf, 100)));
+}
+
+}  // namespace
+
+namespace {
+
+// The constant-time decision must agree with computing every level, also for
+// thresholds a rounding step away from the grid's smallest step.
+TEST(SmallestStep, ShortcutAgreesWithEveryLevelComputed) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double special_coefs[] = {1, 1 + 1e-11, 1 - 1e-11, 1 + 2e-12, -0.5, 0, nan, inf, 1e300};
+  int decided = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const auto orders = static_cast<std::uint32_t>(std::uniform_int_distribution<int>(0, 300)(rng));
+    const GridShape shape = round % 2 == 0 ? GridShape::Offset : GridShape::Power;
+    const double coverage = round % 50 == 0 ? -1 : 0.01 + unit(rng) * 99;
+    const double coef =
+        round % 7 == 0 ? special_coefs[round / 7 % std::size(special_coefs)] : 0.05 + unit(rng) * 3;
+    const double gap = smallest_step(orders, shape, coverage, coef) * 100;
+    std::vector<double> thresholds = {0.001, 0.5, 5, 1e-300};
+    if (std::isfinite(gap) && gap > 0) {
+      thresholds.insert(thresholds.end(),
+                        {gap, std::nextafter(gap, 0.0), std::nextafter(gap, inf), gap * (1 + 1e-10),
+                         gap * (1 - 1e-10), gap * 1.01, gap * 0.99});
+    }
+    for (double m : thresholds) {
+      ASSERT_EQ(smallest_step_reaches(orders, shape, coverage, coef, m), gap >= m)
+          << "orders " << orders << " shape " << int(shape) << " coverage " << coverage << " coef "
+          << coef << " gap " << gap << " min " << m;
+      ++decided;
+    }
+  }
+  EXPECT_GT(decided, 10'000);
+}
+
+TEST(SmallestStep, MeasuresFromZeroAndSkipsNan) {
+  EXPECT_NEAR(smallest_step(5, GridShape::Offset, 10, 1), 0.025, 1e-15);
+  EXPECT_NEAR(smallest_step(4, GridShape::Offset, 7, 2), 0.01, 1e-15);  // first level
+  EXPECT_NEAR(smallest_step(3, GridShape::Power, 10, 0.5), 0.1 - std::sqrt(0.5) * 0.1, 1e-15);
+  EXPECT_EQ(smallest_step(1, GridShape::Offset, 10, 1), inf);
+  EXPECT_EQ(smallest_step(3, GridShape::Power, 10, 0), inf);
+  EXPECT_EQ(smallest_step(3, GridShape::Offset, 10, nan), inf);
+  // Not capped like grid_levels_shaped: the cull's caller bounds the work.
+  EXPECT_NEAR(smallest_step(max_grid_orders + 5, GridShape::Offset, 10, 1),
+              0.1 / (max_grid_orders + 4), 1e-15);
 }
 
 }  // namespace

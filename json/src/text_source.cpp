@@ -164,15 +164,27 @@ Result<Number> TextSource::parse_number() {
       return std::unexpected(error_at("invalid number", At::Consumed));
     }
   } else {
+    // Nineteen digits always fit 64 bits; only a longer run needs the check.
+    const char* unchecked_end = end_ - p_ > 19 ? p_ + 19 : end_;
+    while (p_ != unchecked_end && is_digit(*p_)) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p_ - '0');
+      ++p_;
+    }
     while (p_ != end_ && is_digit(*p_)) {
       const std::uint64_t digit = static_cast<std::uint64_t>(*p_ - '0');
-      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
+      constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
+      if (magnitude > limit || (magnitude == limit && digit > 5)) overflow = true;
       magnitude = magnitude * 10 + digit;
       ++p_;
     }
   }
   const std::size_t int_digits = static_cast<std::size_t>(p_ - int_start);
   bool is_float = false;
+  // For the float fast path: the digits as one integer while they fit 19 digits,
+  // and how many of them stand after the point.
+  std::uint64_t significand = magnitude;
+  bool significand_exact = !overflow && int_digits <= 19;
+  long fraction_digits = 0;
   if (p_ != end_ && *p_ == '.') {
     is_float = true;
     ++p_;
@@ -181,7 +193,15 @@ Result<Number> TextSource::parse_number() {
       ++p_;
       return std::unexpected(error_at("invalid number", At::Consumed));
     }
-    while (p_ != end_ && is_digit(*p_)) ++p_;
+    while (p_ != end_ && is_digit(*p_)) {
+      if (significand < 1'000'000'000'000'000'000ULL) {
+        significand = significand * 10 + static_cast<std::uint64_t>(*p_ - '0');
+        ++fraction_digits;
+      } else {
+        significand_exact = false;
+      }
+      ++p_;
+    }
   }
   long exponent = 0;
   if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
@@ -211,6 +231,17 @@ Result<Number> TextSource::parse_number() {
     if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
       return Number::of_signed(static_cast<std::int64_t>(0 - magnitude));
     }
+  }
+  // Exact fast path: a significand of at most 53 bits scaled by an exactly
+  // representable power of ten rounds once, so the result is correctly rounded.
+  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const long scale = exponent - fraction_digits;
+  if (significand_exact && significand <= (1ULL << 53) && scale >= -22 && scale <= 22) {
+    double value = static_cast<double>(significand);
+    value = scale < 0 ? value / powers_of_ten[-scale] : value * powers_of_ten[scale];
+    return Number::of_float(negative ? -value : value);
   }
   double value = 0;
   const auto [ptr, ec] = std::from_chars(start, p_, value);
@@ -446,7 +477,10 @@ Result<Value> TextSource::parse_value() {
     case Kind::Array: {
       TALVOR_TRY(begin_array());
       Value::Array items;
-      while (TALVOR_TRY(next_element())) items.push_back(TALVOR_TRY(parse_value()));
+      while (TALVOR_TRY(next_element())) {
+        Value item = TALVOR_TRY(parse_value());
+        items.push_back(std::move(item));
+      }
       return Value(std::move(items));
     }
     case Kind::Object: {
@@ -454,7 +488,8 @@ Result<Value> TextSource::parse_value() {
       Value::Object members;
       while (auto key = TALVOR_TRY(next_key())) {
         std::string name(*key);
-        members.push_back(Member{std::move(name), TALVOR_TRY(parse_value())});
+        Value value = TALVOR_TRY(parse_value());
+        members.push_back(Member{std::move(name), std::move(value)});
       }
       return Value(std::move(members));
     }

@@ -100,4 +100,20 @@ TEST(Writer, FreeFormObjectsInByteOrder) {
   EXPECT_EQ(json::to_text(params), "{\"Z\":\"z\",\"a\":null,\"b\":1,\"\xc3\xa9\":true}");
 }
 
+// A value carried unread comes back sorted by key at every depth, a repeated key
+// keeping its last value, integers as integers and other numbers as floats.
+TEST(Writer, OpaqueValueIsSortedDeduplicatedAndKeepsNumberKinds) {
+  const std::string text =
+      R"({"z":{"b":1,"a":[{"y":1,"x":2}]},"a":1,"a":2,"e":1e2,"u":18446744073709551615})";
+  const auto from_text = json::from_text<json::OpaqueValue>(text);
+  ASSERT_TRUE(from_text.has_value()) << from_text.error().message;
+  const std::string expected =
+      R"({"a":2,"e":100.0,"u":18446744073709551615,"z":{"a":[{"x":2,"y":1}],"b":1}})";
+  EXPECT_EQ(json::to_text(*from_text), expected);
+
+  const auto buffered = json::from_buffered<json::OpaqueValue>(*json::parse_text(text));
+  ASSERT_TRUE(buffered.has_value());
+  EXPECT_EQ(json::to_text(*buffered), expected);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // the orders after the first, and the cost of the first order within a budget.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "talvor/engine/sim.hpp"
@@ -25,6 +26,77 @@ double base_cost(std::uint32_t orders, double budget, double multiplier_pct);
 
 // coef^n by square-and-multiply, as both computations define their powers.
 double integer_power(double coef, std::uint64_t n);
+
+// What of a grid's levels does not depend on its coverage: the shape, the
+// number of levels and each level's power of the coefficient. A sweep culls
+// many coverages of one (orders, shape, coef), so it computes these once. The
+// levels come out exactly as grid_levels_shaped gives them.
+class GridTerms {
+ public:
+  // Holds orders - 1 factors: callers bound `orders` (check_grid_orders).
+  GridTerms(std::uint32_t orders, GridShape shape, double coef);
+
+  // Calls f(level) for each level at this coverage, nearest first.
+  template <class F>
+  void for_each_level(double coverage_pct, F&& f) const {
+    if (levels_ == 0 || !(coverage_pct > 0)) return;
+    const double c = coverage_pct / 100;
+    if (shape_ == GridShape::Power) {
+      for (double factor : factors_) f(c * factor);
+      return;
+    }
+    double sum = 0;
+    if (even_) {
+      const double gap = c / levels_;
+      for (std::uint32_t j = 0; j < levels_; ++j) f(sum += gap);
+      return;
+    }
+    const double k = c * coef_less_one_ / last_power_less_one_;
+    for (double factor : factors_) f(sum += k * factor);
+  }
+
+  // The smallest distance between neighbouring levels, the first level
+  // measured from 0, as a fraction of the entry price; a NaN distance is
+  // skipped, and a grid without levels (or without a finite distance) gives
+  // +infinity.
+  double smallest_step(double coverage_pct) const;
+
+ private:
+  GridShape shape_;
+  std::uint32_t levels_ = 0;  // orders - 1, or 0 when the grid has no levels
+  bool even_ = false;         // offset shape with a coefficient of 1: even steps
+  double coef_less_one_ = 0;
+  double last_power_less_one_ = 0;
+  std::vector<double> factors_;  // power: (i / n)^coef; offset: coef^i
+};
+
+// GridTerms(orders, shape, coef).smallest_step(coverage_pct).
+double smallest_step(std::uint32_t orders, GridShape shape, double coverage_pct, double coef);
+
+// Whether smallest_step(...) * 100 >= min_gap_pct, decided in constant time
+// for nearly every coverage: the steps of both shapes grow or shrink steadily
+// (for a positive offset coefficient), so the smallest is the first or the
+// last, a fixed fraction of the coverage. Computed levels stray from that by
+// rounding many orders of magnitude below the margin kept here; within the
+// margin, and for grids without a steady trend, every level is computed as
+// smallest_step does.
+class StepCheck {
+ public:
+  StepCheck(std::uint32_t orders, GridShape shape, double coef);
+  bool reaches(double coverage_pct, double min_gap_pct) const;
+
+ private:
+  std::uint32_t orders_;
+  GridShape shape_;
+  double coef_;
+  double end_fraction_ = 0;                 // the smallest step per unit of coverage
+  bool steady_ = false;                     // whether end_fraction_ holds
+  mutable std::optional<GridTerms> terms_;  // the coverages decided level by level
+};
+
+// StepCheck(orders, shape, coef).reaches(coverage_pct, min_gap_pct).
+bool smallest_step_reaches(std::uint32_t orders, GridShape shape, double coverage_pct, double coef,
+                           double min_gap_pct);
 
 }  // namespace talvor::engine
 

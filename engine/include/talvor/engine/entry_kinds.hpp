@@ -145,7 +145,7 @@ class KindSet {
 
   // The new item goes behind every held item of its kind or a lower one.
   std::expected<void, EntryFiltersFull> push(Item item) {
-    if (len_ == capacity) return std::unexpected(EntryFiltersFull{});
+    if (len_ >= capacity) return std::unexpected(EntryFiltersFull{});
     const std::size_t kind = item.cond.index();
     std::size_t p = 0;
     while (p < len_ && places_[p].cond.index() <= kind) ++p;

@@ -137,6 +137,24 @@ struct Codec<Value> {
   static void write(Writer& w, const Value& v) { w.value(v); }
 };
 
+// A JSON value carried through without being read into a record (a parameter
+// set, a report): each object keeps one entry per key, the last one given, and
+// is written back with its keys in ascending byte order, whatever the source.
+struct OpaqueValue {
+  Value value;
+  friend bool operator==(const OpaqueValue&, const OpaqueValue&) = default;
+};
+
+template <>
+struct Codec<OpaqueValue> {
+  static constexpr std::string_view expected = "any valid JSON value";
+  static Result<void> read(Source& src, OpaqueValue& out) {
+    out.value = to_tree(TALVOR_TRY(src.buffer()));
+    return {};
+  }
+  static void write(Writer& w, const OpaqueValue& v) { w.value(v.value); }
+};
+
 // ---------------------------------------------------------------- containers
 
 // null means absent; anything else is read as the inner type.
@@ -314,9 +332,11 @@ struct Codec<E> {
       case Kind::String:
         name = TALVOR_TRY(src.read_string());
         break;
-      case Kind::Object:
-        name = TALVOR_TRY(single_key_variant(TALVOR_TRY(src.buffer()), src.path()));
+      case Kind::Object: {
+        const Value object = TALVOR_TRY(src.buffer());
+        name = TALVOR_TRY(single_key_variant(object, src.path()));
         break;
+      }
       default:
         return std::unexpected(src.invalid_type(expected));
     }
@@ -381,10 +401,6 @@ struct Field {
   constexpr Field omit_if_false() const {
     return omit_if([](const M& v) { return !v; });
   }
-  constexpr bool matches(std::string_view key) const {
-    return key == name || (!aliases[0].empty() && key == aliases[0]) ||
-           (!aliases[1].empty() && key == aliases[1]);
-  }
 };
 
 template <class T, class M>
@@ -440,15 +456,39 @@ constexpr auto visit_field(std::size_t i, F&& f) {
   (std::make_index_sequence<field_count<T>>{});
 }
 
+// Keys mostly arrive in declaration order, so the field after the previous
+// one is tried first; then every field in turn.
 template <class T>
-constexpr int field_index(std::string_view key) {
-  int found = -1;
-  int i = 0;
+constexpr std::array<std::array<std::string_view, 3>, field_count<T>> key_table() {
+  std::array<std::array<std::string_view, 3>, field_count<T>> out{};
+  std::size_t i = 0;
   for_each_field<T>([&](const auto& field) {
-    if (found < 0 && field.matches(key)) found = i;
+    out[i][0] = field.name;
+    out[i][1] = field.aliases[0];
+    out[i][2] = field.aliases[1];
     ++i;
   });
-  return found;
+  return out;
+}
+
+template <class T>
+int field_index(std::string_view key, std::size_t hint) {
+  static constexpr auto table = key_table<T>();
+  // Keys are short: a plain byte loop beats a call to memcmp here.
+  auto matches = [&](std::size_t i) {
+    for (std::string_view name : table[i]) {
+      if (name.size() != key.size() || name.empty()) continue;
+      std::size_t j = 0;
+      while (j < key.size() && name[j] == key[j]) ++j;
+      if (j == key.size()) return true;
+    }
+    return false;
+  };
+  if (hint < table.size() && matches(hint)) return static_cast<int>(hint);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (matches(i)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 template <class T>
@@ -490,13 +530,15 @@ Result<void> read_object_form(Source& src, T& out) {
   constexpr auto presence = presences<T>();
   TALVOR_TRY(src.begin_object());
   std::bitset<n> seen;
+  std::size_t hint = 0;
   while (auto key = TALVOR_TRY(src.next_key())) {
-    const int index = field_index<T>(*key);
+    const int index = field_index<T>(*key, hint);
     if (index < 0) {
       TALVOR_TRY(src.skip());
       continue;
     }
     const auto i = static_cast<std::size_t>(index);
+    hint = i + 1;
     if (seen[i]) return std::unexpected(Source::duplicate_field(field_names[i]));
     seen[i] = true;
     TALVOR_TRY(read_field(src, out, i));

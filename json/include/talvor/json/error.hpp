@@ -29,6 +29,10 @@ inline std::unexpected<Error> fail(std::string message) {
 // Evaluates an expression yielding a Result; on failure returns the error from
 // the enclosing function, otherwise yields the value (void results yield nothing).
 // A GNU statement expression, as in every TRY of this kind; g++ and clang have it.
+// Use it only as a statement of its own or as the whole right-hand side of an
+// initialisation or assignment: an early return from inside a larger
+// expression (a call's arguments, an aggregate being built) can skip the
+// destructors of what that expression had already constructed.
 #define TALVOR_TRY(expr) TALVOR_TRY_IMPL(expr, TALVOR_TRY_NAME(__COUNTER__))
 #define TALVOR_TRY_NAME(n) TALVOR_TRY_CONCAT(talvor_try_, n)
 #define TALVOR_TRY_CONCAT(a, b) a##b

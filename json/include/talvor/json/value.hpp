@@ -67,25 +67,27 @@ class Value {
   using Array = std::vector<Value>;
   using Object = std::vector<Member>;
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
-  Value(Number n) : data_(n) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  // Every member that touches the variant is defined after Member, where the
+  // object alternative is a complete type.
+  Value();
+  Value(std::nullptr_t);
+  Value(bool b);
+  Value(Number n);
+  Value(std::string s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  Kind kind() const;
   bool is_null() const { return kind() == Kind::Null; }
 
-  bool as_bool() const { return std::get<bool>(data_); }
-  const Number& as_number() const { return std::get<Number>(data_); }
-  const std::string& as_string() const { return std::get<std::string>(data_); }
-  const Array& as_array() const { return std::get<Array>(data_); }
-  Array& as_array() { return std::get<Array>(data_); }
-  const Object& as_object() const { return std::get<Object>(data_); }
-  Object& as_object() { return std::get<Object>(data_); }
+  bool as_bool() const;
+  const Number& as_number() const;
+  const std::string& as_string() const;
+  const Array& as_array() const;
+  Array& as_array();
+  const Object& as_object() const;
+  Object& as_object();
 
   // The value of the last member named `key`, or null when there is none.
   const Value* find(std::string_view key) const;
@@ -101,6 +103,39 @@ struct Member {
   Value value;
   friend bool operator==(const Member&, const Member&) = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(Number n) : data_(n) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(Array a) : data_(std::move(a)) {}
+inline Value::Value(Object o) : data_(std::move(o)) {}
+inline Kind Value::kind() const {
+  return static_cast<Kind>(data_.index());
+}
+inline bool Value::as_bool() const {
+  return std::get<bool>(data_);
+}
+inline const Number& Value::as_number() const {
+  return std::get<Number>(data_);
+}
+inline const std::string& Value::as_string() const {
+  return std::get<std::string>(data_);
+}
+inline const Value::Array& Value::as_array() const {
+  return std::get<Array>(data_);
+}
+inline Value::Array& Value::as_array() {
+  return std::get<Array>(data_);
+}
+inline const Value::Object& Value::as_object() const {
+  return std::get<Object>(data_);
+}
+inline Value::Object& Value::as_object() {
+  return std::get<Object>(data_);
+}
 
 // Turns buffered content into the shape of the IPC argument tree: in every
 // object a repeated key keeps its last value and the keys are sorted by bytes.
