@@ -1,0 +1,410 @@
+#include "talvor/client/live_stream.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/url/parse.hpp>
+
+#include <optional>
+
+#include "talvor/client/pinning.hpp"
+#include "talvor/client/url.hpp"
+#include "talvor/client/user_agent.hpp"
+
+namespace talvor::client {
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using tcp = boost::asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using namespace boost::asio::experimental::awaitable_operators;
+
+struct LiveStream::Shared {
+  explicit Shared(const net::any_io_executor& executor)
+      : strand(net::make_strand(executor)),
+        ops(std::make_shared<StreamOpChannel>(executor, kStreamOpCapacity)) {}
+  net::strand<net::any_io_executor> strand;
+  std::shared_ptr<StreamOpChannel> ops;
+  net::cancellation_signal abort;  // emitted on the strand only
+};
+
+namespace {
+
+constexpr auto use_tuple = net::as_tuple(net::use_awaitable);
+using WebSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+// One connection attempt: its own TLS configuration around a copy of the pin
+// (the verifier must outlive the context that points at it) and the socket.
+struct Connection {
+  SpkiPinVerifier verifier;
+  ssl::context tls{ssl::context::tls_client};
+  std::string rejection;  // the verifier's text when it refused the certificate
+  std::optional<WebSocket> ws;
+
+  Connection(const net::any_io_executor& executor, const std::string& pin) : verifier(pin) {
+    SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+    install_pin_verifier(tls.native_handle(), verifier);
+    ws.emplace(executor, tls);
+    set_rejection_sink(ws->next_layer().native_handle(), &rejection);
+  }
+};
+
+// What the task keeps across connections.
+struct TaskState {
+  DaemonEndpoint endpoint;
+  LiveStreamSettings settings;
+  std::optional<proto::WsClientOp> last_op;
+  // An op taken from the channel whose connection ended before the pump got
+  // it: sent first on the next connection, after last_op, so none is lost.
+  std::optional<proto::WsClientOp> carried_op;
+  Clock::time_point idle_deadline;
+};
+
+// The inputs of one connection's pump, each from its own producer; one
+// channel so that the pump waits on one thing and no ready input is dropped.
+struct FrameInput {
+  bool text = false;
+  std::string payload;
+};
+struct ReadEnded {
+  std::string reason;
+};
+struct IdleFired {};
+struct PingDue {};
+struct OpInput {
+  proto::WsClientOp op;
+};
+struct OpsClosed {};
+using PumpInput = std::variant<FrameInput, ReadEnded, IdleFired, PingDue, OpInput, OpsClosed>;
+using InputChannel =
+    net::experimental::concurrent_channel<void(boost::system::error_code, PumpInput)>;
+
+bool holds_control_character(std::string_view value) {
+  for (unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+  }
+  return false;
+}
+
+std::string step_failure(std::string_view step, const beast::error_code& ec,
+                         const std::string& rejection) {
+  if (!rejection.empty()) return rejection;
+  return std::string(step) + ": " + ec.message();
+}
+
+net::awaitable<bool> aborted() {
+  const auto state = co_await net::this_coro::cancellation_state;
+  co_return state.cancelled() != net::cancellation_type::none;
+}
+
+net::awaitable<std::expected<std::unique_ptr<Connection>, std::string>> connect(
+    const TaskState& task) {
+  const DaemonEndpoint& e = task.endpoint;
+  const auto deadline = Clock::now() + task.settings.connect_limit;
+  const std::string url = "wss://" + e.host + ":" + std::to_string(e.port) + "/v1/ws";
+  // Only a plain host name or IP address makes a URL: nothing from the stored
+  // record can add user info, a path or a query.
+  if (!is_valid_host(e.host) || !boost::urls::parse_absolute_uri(url)) {
+    co_return std::unexpected("invalid URL: " + url);
+  }
+  const std::string authorization = "Bearer " + e.token.reveal();
+  if (holds_control_character(authorization)) {
+    co_return std::unexpected(std::string("invalid HTTP header value for Authorization"));
+  }
+
+  auto executor = co_await net::this_coro::executor;
+  auto connection = std::make_unique<Connection>(executor, e.pin);
+  WebSocket& ws = *connection->ws;
+  const std::string host(bare_host(e.host));
+  if (!is_ip_literal(e.host) &&
+      !SSL_set_tlsext_host_name(ws.next_layer().native_handle(), host.c_str())) {
+    co_return std::unexpected(std::string("cannot set the TLS server name"));
+  }
+
+  tcp::resolver resolver(executor);
+  net::steady_timer resolve_limit(executor, deadline);
+  auto resolved = co_await (resolver.async_resolve(host, std::to_string(e.port), use_tuple) ||
+                            resolve_limit.async_wait(use_tuple));
+  if (resolved.index() == 1) co_return std::unexpected(std::string("name resolution timed out"));
+  auto [resolve_ec, endpoints] = std::get<0>(std::move(resolved));
+  if (resolve_ec) co_return std::unexpected("dns error: " + resolve_ec.message());
+
+  // The TCP stream's expiry bounds TCP, TLS and the opening handshake together.
+  auto& tcp_layer = beast::get_lowest_layer(ws);
+  tcp_layer.expires_at(deadline);
+  if (auto [ec, _] = co_await tcp_layer.async_connect(endpoints, use_tuple); ec) {
+    co_return std::unexpected(step_failure("tcp connect", ec, connection->rejection));
+  }
+  if (auto [ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::client, use_tuple);
+      ec) {
+    co_return std::unexpected(step_failure("tls handshake", ec, connection->rejection));
+  }
+  ws.read_message_max(task.settings.message_limit);
+  ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
+    request.set(beast::http::field::authorization, authorization);
+    request.set(beast::http::field::user_agent, kUserAgent);
+  }));
+  websocket::response_type response;
+  if (auto [ec] = co_await ws.async_handshake(response, e.host + ":" + std::to_string(e.port),
+                                              "/v1/ws", use_tuple);
+      ec) {
+    std::string reason = step_failure("websocket handshake", ec, connection->rejection);
+    if (response.result_int() != 0)
+      reason += " (HTTP " + std::to_string(response.result_int()) + ")";
+    co_return std::unexpected(std::move(reason));
+  }
+  // From here the task's own ping and idle rules watch the connection: the
+  // stream's expiry must not cut it, and Beast adds no timers of its own.
+  tcp_layer.expires_never();
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = task.settings.connect_limit;
+  timeouts.idle_timeout = websocket::stream_base::none();
+  timeouts.keep_alive_pings = false;
+  ws.set_option(timeouts);
+  co_return connection;
+}
+
+// Where a helper rests once it has handed over an input that ends the
+// connection: it must not finish first, or it would win the pump's race.
+net::awaitable<void> until_cancelled() {
+  net::steady_timer never(co_await net::this_coro::executor, Clock::time_point::max());
+  co_await never.async_wait(use_tuple);
+}
+
+// Reads frames until the stream fails or ends, handing each to the pump.
+net::awaitable<void> read_frames(WebSocket& ws, InputChannel& inputs) {
+  beast::flat_buffer buffer;
+  while (true) {
+    auto [ec, _] = co_await ws.async_read(buffer, use_tuple);
+    PumpInput input;
+    if (ec == websocket::error::closed || ec == net::error::eof ||
+        ec == ssl::error::stream_truncated) {
+      input = ReadEnded{"сервер закрыл соединение"};
+    } else if (ec) {
+      input = ReadEnded{ec.message()};
+    } else {
+      input = FrameInput{ws.got_text(), beast::buffers_to_string(buffer.data())};
+    }
+    buffer.consume(buffer.size());
+    const bool ended = ec.failed();
+    auto [send_ec] = co_await inputs.async_send({}, std::move(input), use_tuple);
+    if (send_ec) co_return;
+    if (ended) {
+      co_await until_cancelled();
+      co_return;
+    }
+  }
+}
+
+net::awaitable<void> watch_idle(TaskState& task, InputChannel& inputs) {
+  net::steady_timer timer(co_await net::this_coro::executor);
+  while (true) {
+    timer.expires_at(task.idle_deadline);
+    if (auto [ec] = co_await timer.async_wait(use_tuple); ec) co_return;
+    if (Clock::now() >= task.idle_deadline) {
+      PumpInput fired = IdleFired{};
+      co_await inputs.async_send({}, std::move(fired), use_tuple);
+      co_await until_cancelled();
+      co_return;
+    }
+  }
+}
+
+// Ticks every interval, the first one interval from now; ticks that fell due
+// while the pump was held up come one after another.
+net::awaitable<void> tick_pings(std::chrono::milliseconds interval, InputChannel& inputs) {
+  net::steady_timer timer(co_await net::this_coro::executor);
+  auto next = Clock::now() + interval;
+  while (true) {
+    timer.expires_at(next);
+    if (auto [ec] = co_await timer.async_wait(use_tuple); ec) co_return;
+    next += interval;
+    PumpInput tick = PingDue{};
+    if (auto [ec] = co_await inputs.async_send({}, std::move(tick), use_tuple); ec) co_return;
+  }
+}
+
+net::awaitable<void> forward_ops(StreamOpChannel& ops, TaskState& task, InputChannel& inputs) {
+  while (true) {
+    auto [ec, op] = co_await ops.async_receive(use_tuple);
+    if (ec == net::experimental::error::channel_closed) {
+      PumpInput closed = OpsClosed{};
+      co_await inputs.async_send({}, std::move(closed), use_tuple);
+      co_await until_cancelled();
+      co_return;
+    }
+    if (ec) co_return;
+    // Named first: g++ 12 destroys an aggregate temporary inside co_await twice.
+    PumpInput input = OpInput{op};
+    if (auto [send_ec] = co_await inputs.async_send({}, std::move(input), use_tuple); send_ec) {
+      task.carried_op = std::move(op);
+      co_return;
+    }
+  }
+}
+
+net::awaitable<bool> send_op(WebSocket& ws, const proto::WsClientOp& op) {
+  ws.text(true);
+  auto [ec, _] = co_await ws.async_write(net::buffer(json::to_text(op)), use_tuple);
+  co_return !ec;
+}
+
+void log_unknown_frame(const TaskState& task, const std::string& error) {
+  if (task.settings.log) {
+    task.settings.log({"debug", "talvor_client::ws", "ws: unknown frame", error});
+  }
+}
+
+// Serves the pump's inputs until one of them ends the connection.
+net::awaitable<std::string> serve(WebSocket& ws, TaskState& task, InputChannel& inputs,
+                                  StreamEventChannel& events) {
+  while (true) {
+    auto [ec, input] = co_await inputs.async_receive(use_tuple);
+    if (ec) co_return "клиент остановлен";
+    if (auto* frame = std::get_if<FrameInput>(&input)) {
+      task.idle_deadline = Clock::now() + task.settings.idle_limit;
+      if (!frame->text) continue;
+      auto event = json::from_text<proto::WsServerEvent>(frame->payload);
+      if (!event) {
+        log_unknown_frame(task, event.error().message);
+        continue;
+      }
+      StreamEvent out = std::make_shared<const proto::WsServerEvent>(std::move(*event));
+      if (auto [send_ec] = co_await events.async_send({}, std::move(out), use_tuple); send_ec) {
+        co_return "получатель событий закрыт";
+      }
+    } else if (auto* ended = std::get_if<ReadEnded>(&input)) {
+      co_return ended->reason;
+    } else if (std::holds_alternative<IdleFired>(input)) {
+      co_return "сервер не отвечает";
+    } else if (std::holds_alternative<PingDue>(input)) {
+      if (auto [ping_ec] = co_await ws.async_ping({}, use_tuple); ping_ec) {
+        co_return "не удалось отправить пинг";
+      }
+    } else if (auto* op = std::get_if<OpInput>(&input)) {
+      task.last_op = op->op;
+      if (!co_await send_op(ws, op->op)) co_return "не удалось отправить команду";
+    } else {
+      co_return "клиент остановлен";
+    }
+  }
+}
+
+net::awaitable<std::string> serve_then_close(WebSocket& ws, TaskState& task, InputChannel& inputs,
+                                             StreamEventChannel& events) {
+  std::string reason = co_await serve(ws, task, inputs, events);
+  // Dropped without a closing handshake; closing the socket also ends the
+  // pending read, so the reader finishes.
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws).socket().close(ignored);
+  co_return reason;
+}
+
+net::awaitable<std::string> pump(WebSocket& ws, TaskState& task, StreamOpChannel& ops,
+                                 StreamEventChannel& events) {
+  if (task.last_op && !co_await send_op(ws, *task.last_op)) {
+    co_return "не удалось восстановить подписку";
+  }
+  if (task.carried_op) {
+    task.last_op = std::exchange(task.carried_op, std::nullopt);
+    if (!co_await send_op(ws, *task.last_op)) co_return "не удалось отправить команду";
+  }
+  task.idle_deadline = Clock::now() + task.settings.idle_limit;
+  ws.control_callback([&task](websocket::frame_type, beast::string_view) {
+    task.idle_deadline = Clock::now() + task.settings.idle_limit;
+  });
+
+  InputChannel inputs(co_await net::this_coro::executor, 0);
+  auto outcome =
+      co_await (serve_then_close(ws, task, inputs, events) || read_frames(ws, inputs) ||
+                watch_idle(task, inputs) || tick_pings(task.settings.ping_interval, inputs) ||
+                forward_ops(ops, task, inputs));
+  if (outcome.index() != 0) co_return "клиент остановлен";  // the helpers end only when cancelled
+  co_return std::get<0>(std::move(outcome));
+}
+
+// Closes the op channel when the task ends, however it ends, so that a send
+// on a stopped stream fails instead of waiting forever.
+struct CloseOnExit {
+  std::shared_ptr<StreamOpChannel> ops;
+  ~CloseOnExit() { ops->close(); }
+};
+
+// `keep_alive` holds the handle's shared part, whose cancellation slot the
+// task is bound to, for as long as the task runs.
+net::awaitable<void> run_forever([[maybe_unused]] std::shared_ptr<const void> keep_alive,
+                                 std::shared_ptr<StreamOpChannel> ops, TaskState task,
+                                 std::shared_ptr<StreamEventChannel> events) {
+  CloseOnExit closer{ops};
+  auto backoff = task.settings.first_backoff;
+  net::steady_timer sleeper(co_await net::this_coro::executor);
+  while (true) {
+    std::string reason;
+    auto connection = co_await connect(task);
+    if (co_await aborted()) co_return;
+    if (!connection) {
+      reason = std::move(connection).error();
+    } else {
+      backoff = task.settings.first_backoff;
+      StreamEvent connected = StreamConnected{};
+      co_await events->async_send({}, std::move(connected), use_tuple);
+      if (co_await aborted()) co_return;
+      reason = co_await pump(*(*connection)->ws, task, *ops, *events);
+      connection->reset();
+      if (co_await aborted()) co_return;
+    }
+    StreamEvent disconnected = StreamDisconnected{std::move(reason)};
+    co_await events->async_send({}, std::move(disconnected), use_tuple);
+    if (co_await aborted()) co_return;
+    sleeper.expires_after(backoff);
+    co_await sleeper.async_wait(use_tuple);
+    if (co_await aborted()) co_return;
+    backoff = std::min(backoff * 2, task.settings.longest_backoff);
+  }
+}
+
+}  // namespace
+
+LiveStream::LiveStream(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+LiveStream::LiveStream(LiveStream&&) noexcept = default;
+
+LiveStream::~LiveStream() {
+  if (!shared_) return;
+  // The signal belongs to the strand the task runs on; the task keeps Shared alive.
+  net::dispatch(shared_->strand,
+                [shared = shared_] { shared->abort.emit(net::cancellation_type::terminal); });
+}
+
+LiveStream LiveStream::spawn(net::any_io_executor executor, DaemonEndpoint endpoint,
+                             std::shared_ptr<StreamEventChannel> events,
+                             LiveStreamSettings settings) {
+  auto shared = std::make_shared<Shared>(executor);
+  TaskState task{std::move(endpoint), std::move(settings), std::nullopt, std::nullopt, {}};
+  net::co_spawn(shared->strand,
+                run_forever(shared, shared->ops, std::move(task), std::move(events)),
+                net::bind_cancellation_slot(shared->abort.slot(), net::detached));
+  return LiveStream(std::move(shared));
+}
+
+net::awaitable<std::expected<void, std::string>> LiveStream::send(proto::WsClientOp op) const {
+  auto ops = shared_->ops;
+  auto [ec] = co_await ops->async_send({}, std::move(op), use_tuple);
+  if (ec) co_return std::unexpected(std::string("поток данных остановлен"));
+  co_return std::expected<void, std::string>{};
+}
+
+}  // namespace talvor::client

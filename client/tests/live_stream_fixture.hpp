@@ -1,0 +1,109 @@
+#pragma once
+// A live stream on a runtime of its own against the stand-in's WebSocket over
+// real TLS on loopback, with the timing rules run fast (milliseconds for seconds).
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "identity.hpp"
+#include "talvor/client/live_stream.hpp"
+#include "ws_standin.hpp"
+
+// The stream's rules a hundred times faster: pings every 100 ms, silence
+// after 300 ms, pauses of 10, 20, 40, 80, 150 ms.
+inline talvor::client::LiveStreamSettings fast_settings() {
+  using std::chrono::milliseconds;
+  talvor::client::LiveStreamSettings s;
+  s.ping_interval = milliseconds(100);
+  s.idle_limit = milliseconds(300);
+  s.first_backoff = milliseconds(10);
+  s.longest_backoff = milliseconds(150);
+  s.connect_limit = milliseconds(500);
+  return s;
+}
+
+inline talvor::standin::Identity make_identity() {
+  auto identity = talvor::standin::generate_identity("127.0.0.1");
+  if (!identity) throw std::runtime_error(identity.error());
+  return *identity;
+}
+
+class LiveStreamHarness {
+ public:
+  static constexpr const char* kToken = "tok-ws-7c21-secret";
+
+  explicit LiveStreamHarness(std::size_t event_capacity = talvor::client::kStreamEventCapacity)
+      : identity_(make_identity()),
+        server_(identity_, kToken),
+        events_(std::make_shared<talvor::client::StreamEventChannel>(io_, event_capacity)) {
+    port_ = server_.listen();
+    server_.start();
+    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+
+  ~LiveStreamHarness() {
+    stream_.reset();
+    events_->close();
+    work_.reset();
+    io_.stop();
+    for (auto& thread : threads_) thread.join();
+    server_.stop();
+  }
+
+  talvor::client::DaemonEndpoint endpoint() const {
+    return {"127.0.0.1", talvor::json::Secret(kToken), identity_.pin, port_};
+  }
+
+  void spawn(talvor::client::LiveStreamSettings settings = fast_settings()) {
+    spawn(endpoint(), std::move(settings));
+  }
+  void spawn(talvor::client::DaemonEndpoint at,
+             talvor::client::LiveStreamSettings settings = fast_settings()) {
+    stream_.emplace(talvor::client::LiveStream::spawn(io_.get_executor(), std::move(at), events_,
+                                                      std::move(settings)));
+  }
+  void drop_stream() { stream_.reset(); }
+
+  // The next event the task hands on, or a failure after `wait`.
+  talvor::client::StreamEvent next(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    auto event = events_->async_receive(boost::asio::use_future);
+    if (event.wait_for(wait) != std::future_status::ready) {
+      throw std::runtime_error("no stream event arrived in time");
+    }
+    return event.get();
+  }
+
+  std::future<void> send(talvor::proto::WsClientOp op) {
+    return boost::asio::co_spawn(
+        io_,
+        [](const talvor::client::LiveStream& s,
+           talvor::proto::WsClientOp o) -> boost::asio::awaitable<void> {
+          auto sent = co_await s.send(std::move(o));
+          if (!sent) throw std::runtime_error(sent.error());
+        }(*stream_, std::move(op)),
+        boost::asio::use_future);
+  }
+
+  talvor::standin::WsStandin& server() { return server_; }
+  std::shared_ptr<talvor::client::StreamEventChannel>& events() { return events_; }
+
+ private:
+  talvor::standin::Identity identity_;
+  talvor::standin::WsStandin server_;
+  std::uint16_t port_ = 0;
+  boost::asio::io_context io_;
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_{
+      io_.get_executor()};
+  std::shared_ptr<talvor::client::StreamEventChannel> events_;
+  std::optional<talvor::client::LiveStream> stream_;
+  std::vector<std::thread> threads_;
+};
