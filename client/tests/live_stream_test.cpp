@@ -202,10 +202,15 @@ TEST(LiveStream, BacksOffOneTwoFourEightFifteenFifteen) {
     times.push_back(Clock::now());
   }
   const std::vector<long> pauses_ms = {10, 20, 40, 80, 150, 150};
+  // Times are taken where the test receives the events, so one late wake-up
+  // shortens the next gap: the lower bound is checked on the running sum of the
+  // pauses, which a late wake-up cannot shrink by more than its own lateness.
+  long expected_total = 0;
   for (std::size_t i = 0; i < pauses_ms.size(); ++i) {
+    expected_total += pauses_ms[i];
+    const auto total = std::chrono::duration_cast<milliseconds>(times[i + 1] - times[0]).count();
+    EXPECT_GE(total, expected_total - 25) << "after pause " << i;
     const auto gap = std::chrono::duration_cast<milliseconds>(times[i + 1] - times[i]).count();
-    EXPECT_GE(gap, pauses_ms[i] - 2) << "pause " << i;
-    // A later pause is never shorter than an earlier one of half its length.
     EXPECT_LT(gap, pauses_ms[i] + 200) << "pause " << i;
   }
 }
@@ -225,7 +230,8 @@ TEST(LiveStream, GoodConnectPutsThePauseBackToTheFirst) {
   }
   // Without the reset the fifth connect would come 100+200+400+800 ms after the first.
   const auto span = std::chrono::duration_cast<milliseconds>(connects.back() - connects.front());
-  EXPECT_GE(span.count(), 4 * 100 - 8);
+  // Generous below: the first connect may be seen late by the test, never early.
+  EXPECT_GE(span.count(), 4 * 100 - 40);
   EXPECT_LT(span.count(), 1500);
 }
 
