@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tls_listener.hpp"
+
 namespace talvor::standin {
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -105,8 +107,7 @@ struct HttpsServer::Impl {
 HttpsServer::HttpsServer(const Identity& identity, Handler handler)
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
-  impl_->tls.use_certificate_chain(net::buffer(identity.certificate_pem));
-  impl_->tls.use_private_key(net::buffer(identity.key_pem), ssl::context::pem);
+  use_identity(impl_->tls, identity);
 }
 
 HttpsServer::~HttpsServer() {
@@ -114,13 +115,9 @@ HttpsServer::~HttpsServer() {
 }
 
 std::uint16_t HttpsServer::listen(const std::string& address, std::uint16_t port) {
-  const tcp::endpoint at(net::ip::make_address(address), port);
-  impl_->acceptor.open(at.protocol());
-  impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  impl_->acceptor.bind(at);
-  impl_->acceptor.listen();
+  const std::uint16_t bound = open_listener(impl_->acceptor, address, port);
   net::co_spawn(impl_->io, impl_->accept_loop(), net::detached);
-  return impl_->acceptor.local_endpoint().port();
+  return bound;
 }
 
 void HttpsServer::start(int threads) {
