@@ -1,7 +1,12 @@
 #include "talvor/json/text_source.hpp"
 
+#include "number_scan.hpp"
+
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
-#include <charconv>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -38,6 +43,28 @@ std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
   if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
   if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
   return 0;
+}
+
+// Skips whole eight-byte words of plain printable ASCII (SWAR): a word is
+// plain when none of its bytes is a quote, a backslash, a control character or
+// above 0x7F. Stops at the first word that is not, or where fewer than eight
+// bytes remain, or at the first byte that is not plain; the caller goes on
+// byte by byte from there.
+const char* skip_plain_words(const char* p, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t special = has_zero_byte(word ^ (ones * '"')) |
+                                  has_zero_byte(word ^ (ones * '\\')) |
+                                  ((word - ones * 0x20) & ~word & highs) | (word & highs);
+    // The lowest flag is exact (a borrow only spills into higher bytes).
+    if (special != 0) return p + std::countr_zero(special) / 8;
+    p += 8;
+  }
+  return p;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -92,6 +119,8 @@ void TextSource::skip_space() {
 Result<Kind> TextSource::peek() {
   skip_space();
   if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
+  // Numbers first: they are most of a reply's values.
+  if (is_digit(*p_) || *p_ == '-') return Kind::Number;
   switch (*p_) {
     case '{':
       return Kind::Object;
@@ -104,10 +133,7 @@ Result<Kind> TextSource::peek() {
       return Kind::Bool;
     case 'n':
       return Kind::Null;
-    case '-':
-      return Kind::Number;
     default:
-      if (is_digit(*p_)) return Kind::Number;
       return std::unexpected(error_at("expected value", At::Next));
   }
 }
@@ -146,90 +172,23 @@ Result<Number> TextSource::read_number() {
 
 Result<Number> TextSource::parse_number() {
   const char* start = p_;
-  const bool negative = p_ != end_ && *p_ == '-';
-  if (negative) ++p_;
-  if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
-  if (!is_digit(*p_)) {
+  const detail::ScannedNumber n = detail::scan_number(p_, end_);
+  p_ = n.end;
+  if (n.fault == detail::NumberFault::Eof) {
+    return std::unexpected(error_at("EOF while parsing a value", At::Next));
+  }
+  if (n.fault == detail::NumberFault::Invalid) {
     ++p_;
     return std::unexpected(error_at("invalid number", At::Consumed));
   }
-  // Integer part, accumulated while it fits 64 bits.
-  std::uint64_t magnitude = 0;
-  bool overflow = false;
-  const char* int_start = p_;
-  if (*p_ == '0') {
-    ++p_;
-    if (p_ != end_ && is_digit(*p_)) {
-      ++p_;
-      return std::unexpected(error_at("invalid number", At::Consumed));
-    }
-  } else {
-    // Nineteen digits always fit 64 bits; only a longer run needs the check.
-    const char* unchecked_end = end_ - p_ > 19 ? p_ + 19 : end_;
-    while (p_ != unchecked_end && is_digit(*p_)) {
-      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p_ - '0');
-      ++p_;
-    }
-    while (p_ != end_ && is_digit(*p_)) {
-      const std::uint64_t digit = static_cast<std::uint64_t>(*p_ - '0');
-      constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
-      if (magnitude > limit || (magnitude == limit && digit > 5)) overflow = true;
-      magnitude = magnitude * 10 + digit;
-      ++p_;
-    }
-  }
-  const std::size_t int_digits = static_cast<std::size_t>(p_ - int_start);
-  bool is_float = false;
-  // For the float fast path: the digits as one integer while they fit 19 digits,
-  // and how many of them stand after the point.
-  std::uint64_t significand = magnitude;
-  bool significand_exact = !overflow && int_digits <= 19;
-  long fraction_digits = 0;
-  if (p_ != end_ && *p_ == '.') {
-    is_float = true;
-    ++p_;
-    if (p_ == end_ || !is_digit(*p_)) {
-      if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
-      ++p_;
-      return std::unexpected(error_at("invalid number", At::Consumed));
-    }
-    while (p_ != end_ && is_digit(*p_)) {
-      if (significand < 1'000'000'000'000'000'000ULL) {
-        significand = significand * 10 + static_cast<std::uint64_t>(*p_ - '0');
-        ++fraction_digits;
-      } else {
-        significand_exact = false;
-      }
-      ++p_;
-    }
-  }
-  long exponent = 0;
-  if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-    is_float = true;
-    ++p_;
-    bool negative_exponent = false;
-    if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
-      negative_exponent = *p_ == '-';
-      ++p_;
-    }
-    if (p_ == end_ || !is_digit(*p_)) {
-      if (p_ == end_) return std::unexpected(error_at("EOF while parsing a value", At::Next));
-      ++p_;
-      return std::unexpected(error_at("invalid number", At::Consumed));
-    }
-    while (p_ != end_ && is_digit(*p_)) {
-      if (exponent < 100000) exponent = exponent * 10 + (*p_ - '0');
-      ++p_;
-    }
-    if (negative_exponent) exponent = -exponent;
-  }
 
-  if (!is_float && !overflow) {
-    if (!negative) return Number::of_unsigned(magnitude);
+  if (!n.is_float && !n.integer_overflow) {
+    if (!n.negative) return Number::of_unsigned(n.integer_part);
     // "-0" has no integer of its own sign: it reads as the float -0.0.
-    if (magnitude == 0) return Number::of_float(-0.0);
-    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
-      return Number::of_signed(static_cast<std::int64_t>(0 - magnitude));
+    if (n.integer_part == 0) return Number::of_float(-0.0);
+    if (n.integer_part <=
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+      return Number::of_signed(static_cast<std::int64_t>(0 - n.integer_part));
     }
   }
   // Exact fast path: a significand of at most 53 bits scaled by an exactly
@@ -237,24 +196,26 @@ Result<Number> TextSource::parse_number() {
   static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const long scale = exponent - fraction_digits;
-  if (significand_exact && significand <= (1ULL << 53) && scale >= -22 && scale <= 22) {
-    double value = static_cast<double>(significand);
+  const long scale = n.exponent - n.fraction_digits;
+  if (n.significand_exact && n.significand <= (1ULL << 53) && scale >= -22 && scale <= 22) {
+    double value = static_cast<double>(n.significand);
     value = scale < 0 ? value / powers_of_ten[-scale] : value * powers_of_ten[scale];
-    return Number::of_float(negative ? -value : value);
+    return Number::of_float(n.negative ? -value : value);
   }
+  // Everything else: Eisel-Lemire on the significand when no digit was dropped,
+  // else the whole text with an exact fallback; correctly rounded either way.
+  // Past the largest double they give infinity, below the smallest zero.
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(start, p_, value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too small underflows to zero; too large cannot be held and is refused.
-    const bool large =
-        static_cast<long>(int_digits) + exponent > 0 && !(int_digits == 1 && *int_start == '0');
-    if (large) return std::unexpected(error_at("number out of range", At::Consumed));
-    return Number::of_float(negative ? -0.0 : 0.0);
-  }
-  if (ec != std::errc() || ptr != p_) {
+  fast_float::adjusted_mantissa am;
+  if (n.significand_exact)
+    am = fast_float::compute_float<fast_float::binary_format<double>>(scale, n.significand);
+  if (n.significand_exact && am.power2 >= 0) {
+    fast_float::to_float(n.negative, am, value);
+  } else if (fast_float::from_chars(start, p_, value).ec != std::errc()) {
     return std::unexpected(error_at("invalid number", At::Consumed));
   }
+  // Too large cannot be held and is refused; too small has underflowed to zero.
+  if (std::isinf(value)) return std::unexpected(error_at("number out of range", At::Consumed));
   return Number::of_float(value);
 }
 
@@ -263,20 +224,27 @@ Result<std::string_view> TextSource::read_string() {
   return parse_string();
 }
 
-Result<std::string_view> TextSource::parse_string() {
-  ++p_;  // the opening quote, seen by the caller
-  const char* start = p_;
-  // Fast path: plain printable ASCII up to the closing quote needs no copy.
-  while (p_ != end_) {
-    const auto c = static_cast<unsigned char>(*p_);
+// Plain printable ASCII up to the closing quote, the common case, needs no
+// copy. Kept small so it inlines: a result handed back through memory and
+// read at once would stall on store forwarding.
+inline Result<std::string_view> TextSource::parse_string() {
+  const char* start = p_ + 1;  // past the opening quote, seen by the caller
+  const char* p = skip_plain_words(start, end_);
+  for (; p != end_; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
     if (c == '"') {
-      std::string_view view(start, static_cast<std::size_t>(p_ - start));
-      ++p_;
-      return view;
+      p_ = p + 1;
+      return std::string_view(start, static_cast<std::size_t>(p - start));
     }
     if (c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++p_;
   }
+  p_ = p;
+  return parse_string_copying(start);
+}
+
+// From the first character that needs work (an escape, a control character,
+// UTF-8 to check) on, the string is built in `scratch_`.
+Result<std::string_view> TextSource::parse_string_copying(const char* start) {
   scratch_.assign(start, p_);
   while (true) {
     if (p_ == end_) return std::unexpected(error_at("EOF while parsing a string", At::Consumed));

@@ -7,6 +7,32 @@
 #include "fixtures.hpp"
 
 namespace json = talvor::json;
+
+// Field names of every length the key comparison treats apart: short, one
+// word, two overlapping words, and longer.
+struct KeyLengths {
+  std::uint32_t k1 = 0, k3 = 0, k4 = 0, k7 = 0, k8 = 0, k9 = 0, k15 = 0, k16 = 0, k17 = 0, k24 = 0;
+  friend bool operator==(const KeyLengths&, const KeyLengths&) = default;
+};
+
+template <>
+struct talvor::json::Record<KeyLengths> {
+  using T = KeyLengths;
+  static constexpr std::string_view name = "KeyLengths";
+  static constexpr auto fields = std::tuple{
+      defaulted("a", &T::k1),
+      defaulted("abc", &T::k3),
+      defaulted("abcd", &T::k4),
+      defaulted("abcdefg", &T::k7),
+      defaulted("abcdefgh", &T::k8),
+      defaulted("abcdefghi", &T::k9),
+      defaulted("abcdefghijklmno", &T::k15),
+      defaulted("abcdefghijklmnop", &T::k16),
+      defaulted("abcdefghijklmnopq", &T::k17),
+      defaulted("abcdefghijklmnopqrstuvwx", &T::k24),
+  };
+};
+
 using fixtures::Colour;
 using fixtures::Range;
 using fixtures::Sample;
@@ -225,5 +251,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown variant `green-blue`, expected `red` or `green_blue`",
                  "unknown variant `green-blue`, expected `red` or `green_blue`"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+TEST(Records, KeysMatchOnlyByEveryByte) {
+  // For each field: its own key sets it; the same key with any one byte
+  // changed is an unknown key, skipped, and sets nothing.
+  constexpr auto& fields = json::Record<KeyLengths>::fields;
+  std::apply(
+      [](const auto&... each) {
+        auto check = [](const auto& field) {
+          const std::string name(field.name);
+          const auto hit = json::from_text<KeyLengths>("{\"" + name + "\":7}");
+          ASSERT_TRUE(hit.has_value()) << hit.error().message;
+          EXPECT_EQ((*hit).*(field.member), 7u) << name;
+          for (std::size_t i = 0; i < name.size(); ++i) {
+            std::string near = name;
+            near[i] = 'Z';
+            const auto miss = json::from_text<KeyLengths>("{\"" + near + "\":7}");
+            ASSERT_TRUE(miss.has_value()) << miss.error().message;
+            EXPECT_EQ(*miss, KeyLengths{}) << near;
+          }
+        };
+        (check(each), ...);
+      },
+      fields);
+}
 
 }  // namespace

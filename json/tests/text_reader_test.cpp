@@ -1,6 +1,12 @@
 // The text reader's syntax rules and positions, read as generic values.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "talvor/json/codec.hpp"
@@ -106,6 +112,157 @@ TEST(TextReader, BufferedContentKeepsRepeatedKeysInOrder) {
   EXPECT_EQ(sorted[0].key, "a");
   EXPECT_EQ(sorted[1].key, "b");
   EXPECT_EQ(sorted[1].value.as_number().u, 3u) << "the last of a repeated key wins";
+}
+
+// The reader's float against glibc's strtod, which rounds correctly. A
+// refused literal must be one strtod finds too large.
+void expect_float_as_strtod(const std::string& literal) {
+  const auto read = json::from_text<double>(literal);
+  errno = 0;
+  const double expected = std::strtod(literal.c_str(), nullptr);
+  if (std::isinf(expected)) {
+    ASSERT_FALSE(read.has_value()) << literal;
+    EXPECT_EQ(read.error().message.rfind("number out of range", 0), 0u) << literal;
+    return;
+  }
+  ASSERT_TRUE(read.has_value()) << literal << ": " << read.error().message;
+  std::uint64_t got_bits, expected_bits;
+  std::memcpy(&got_bits, &*read, sizeof got_bits);
+  std::memcpy(&expected_bits, &expected, sizeof expected_bits);
+  EXPECT_EQ(got_bits, expected_bits) << literal;
+}
+
+TEST(TextReader, FloatsAreCorrectlyRounded) {
+  // Halfway cases, the edges of the range, subnormals, long significands
+  // whose dropped digits decide the rounding, and digit runs that cross the
+  // reader's eight-byte steps.
+  for (const char* literal : {"0.1",
+                              "0.3",
+                              "1.5",
+                              "9007199254740993.0",
+                              "9007199254740995.0",
+                              "2.2250738585072011e-308",
+                              "2.2250738585072014e-308",
+                              "4.9e-324",
+                              "2.4703282292062327e-324",
+                              "2.4703282292062328e-324",
+                              "1.7976931348623157e308",
+                              "1.7976931348623158e308",
+                              "1.7976931348623159e308",
+                              "1e23",
+                              "8.98846567431158e307",
+                              "0.000000000000000000000000001",
+                              "123456789012345678901234567890.5",
+                              "1.00000000000000011102230246251565404236316680908203125",
+                              "1.00000000000000011102230246251565404236316680908203124",
+                              "7.2057594037927933e16",
+                              "28.225542101242546",
+                              "64131.7",
+                              "-0.5549528786746052",
+                              "0.12345678",
+                              "0.123456789",
+                              "12345678.12345678",
+                              "1234567812345678.9",
+                              "1e-7",
+                              "5e-324",
+                              "1E+2",
+                              "-1.0e0"}) {
+    expect_float_as_strtod(literal);
+  }
+}
+
+TEST(TextReader, RandomFloatsMatchStrtod) {
+  std::mt19937_64 rng(20261217);
+  char buffer[64];
+  for (int i = 0; i < 20000; ++i) {
+    // Every finite double printed shortest and with 17 digits...
+    std::uint64_t bits = rng();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    expect_float_as_strtod(std::string(buffer, end));
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    expect_float_as_strtod(buffer);
+    // ...and decimal strings of up to 25 digits that no double prints.
+    std::string digits = std::to_string(rng() % 9 + 1);
+    for (int n = static_cast<int>(rng() % 25); n > 0; --n)
+      digits += static_cast<char>('0' + rng() % 10);
+    if (digits.size() > 1) digits.insert(1 + rng() % (digits.size() - 1), ".");
+    const int exponent = static_cast<int>(rng() % 660) - 340;
+    expect_float_as_strtod(digits + "e" + std::to_string(exponent));
+  }
+}
+
+TEST(TextReader, IntegersOfEveryLength) {
+  // 1 to 20 digits: the reader takes up to nineteen without a check and the
+  // twentieth with one.
+  std::string digits;
+  for (int n = 1; n <= 19; ++n) {
+    digits += static_cast<char>('0' + n % 10);
+    const auto read = json::parse_text(digits);
+    ASSERT_TRUE(read.has_value()) << digits;
+    EXPECT_EQ(read->as_number().kind, json::Number::Kind::Unsigned) << digits;
+    EXPECT_EQ(read->as_number().u, std::strtoull(digits.c_str(), nullptr, 10)) << digits;
+  }
+  struct Edge {
+    const char* text;
+    json::Number expected;
+  };
+  for (const Edge& e :
+       {Edge{"10000000000000000000", json::Number::of_unsigned(10000000000000000000u)},
+        Edge{"18446744073709551615", json::Number::of_unsigned(18446744073709551615u)},
+        Edge{"18446744073709551616", json::Number::of_float(18446744073709551616.0)},
+        Edge{"99999999999999999999", json::Number::of_float(1e20)},
+        Edge{"-9223372036854775808", json::Number::of_signed(INT64_MIN)},
+        Edge{"-9223372036854775809", json::Number::of_float(-9223372036854775808.0)},
+        Edge{"00", json::Number::of_unsigned(0)}}) {
+    const auto read = json::parse_text(e.text);
+    if (std::string_view(e.text) == "00") {
+      EXPECT_FALSE(read.has_value());
+      continue;
+    }
+    ASSERT_TRUE(read.has_value()) << e.text << ": " << read.error().message;
+    EXPECT_EQ(read->as_number(), e.expected) << e.text;
+  }
+}
+
+TEST(TextReader, SpecialBytesAtEveryOffsetOfAWord) {
+  // Plain text is skipped eight bytes at a time; whatever ends or interrupts
+  // it must be seen at any offset inside a word, with the right position.
+  for (std::size_t offset = 0; offset < 18; ++offset) {
+    const std::string plain(offset, 'a');
+    const std::string tail = "bbbbbbbbbbbb";
+    const auto quoted = [](const std::string& body) { return "\"" + body + "\""; };
+
+    auto ends = json::from_text<std::string>(quoted(plain) + "   ");
+    ASSERT_TRUE(ends.has_value());
+    EXPECT_EQ(*ends, plain);
+
+    auto escaped = json::from_text<std::string>(quoted(plain + "\\n" + tail));
+    ASSERT_TRUE(escaped.has_value());
+    EXPECT_EQ(*escaped, plain + "\n" + tail);
+
+    auto utf8 = json::from_text<std::string>(quoted(plain + "\xc3\xa9" + tail));
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_EQ(*utf8, plain + "\xc3\xa9" + tail);
+
+    const std::string column = std::to_string(offset + 2);
+    auto control = json::from_text<std::string>(quoted(plain + "\x01" + tail));
+    ASSERT_FALSE(control.has_value());
+    EXPECT_EQ(control.error().message,
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                  column);
+
+    auto invalid = json::from_text<std::string>(quoted(plain + "\xff" + tail));
+    ASSERT_FALSE(invalid.has_value());
+    EXPECT_EQ(invalid.error().message, "invalid unicode code point at line 1 column " + column);
+
+    auto unclosed = json::from_text<std::string>("\"" + plain);
+    ASSERT_FALSE(unclosed.has_value());
+    EXPECT_EQ(unclosed.error().message,
+              "EOF while parsing a string at line 1 column " + std::to_string(offset + 1));
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -189,9 +190,15 @@ struct Codec<std::vector<T>> {
     TALVOR_TRY(src.begin_array());
     out.clear();
     while (TALVOR_TRY(src.next_element())) {
-      T item{};
-      TALVOR_TRY(Codec<T>::read(src, item));
-      out.push_back(std::move(item));
+      if constexpr (std::is_same_v<T, bool>) {
+        bool item = false;
+        TALVOR_TRY(Codec<bool>::read(src, item));
+        out.push_back(item);
+      } else {
+        // Read in place: a failed read fails the whole value, so a half-read
+        // last element is never seen.
+        TALVOR_TRY(Codec<T>::read(src, out.emplace_back()));
+      }
     }
     return {};
   }
@@ -444,18 +451,6 @@ constexpr void for_each_field(F&& f) {
   std::apply([&](const auto&... field) { (f(field), ...); }, Record<T>::fields);
 }
 
-// Calls f(field) for the field at runtime index i.
-template <class T, class F>
-constexpr auto visit_field(std::size_t i, F&& f) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    Result<void> result;
-    // A record without fields (a tag-only variant) folds to nothing.
-    (void)((i == I ? (result = f(std::get<I>(Record<T>::fields)), true) : false) || ...);
-    return result;
-  }
-  (std::make_index_sequence<field_count<T>>{});
-}
-
 // Keys mostly arrive in declaration order, so the field after the previous
 // one is tried first; then every field in turn.
 template <class T>
@@ -471,16 +466,33 @@ constexpr std::array<std::array<std::string_view, 3>, field_count<T>> key_table(
   return out;
 }
 
+// Equal-length keys, which are short: up to sixteen bytes two overlapping
+// eight-byte words decide, up to eight two four-byte ones; cheaper than memcmp.
+inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
+  auto word8 = [](const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto word4 = [](const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  if (n >= 8 && n <= 16) return word8(a) == word8(b) && word8(a + n - 8) == word8(b + n - 8);
+  if (n >= 4 && n < 8) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
+  return std::memcmp(a, b, n) == 0;
+}
+
 template <class T>
 int field_index(std::string_view key, std::size_t hint) {
   static constexpr auto table = key_table<T>();
-  // Keys are short: a plain byte loop beats a call to memcmp here.
   auto matches = [&](std::size_t i) {
     for (std::string_view name : table[i]) {
-      if (name.size() != key.size() || name.empty()) continue;
-      std::size_t j = 0;
-      while (j < key.size() && name[j] == key[j]) ++j;
-      if (j == key.size()) return true;
+      if (name.size() == key.size() && !name.empty() &&
+          same_key_bytes(name.data(), key.data(), key.size())) {
+        return true;
+      }
     }
     return false;
   };
@@ -507,27 +519,39 @@ constexpr std::array<std::string_view, field_count<T>> names() {
   return out;
 }
 
+// Reads the value of field I into `out`.
+template <class T, std::size_t I>
+Result<void> read_field_at(Source& src, T& out) {
+  const auto& field = std::get<I>(Record<T>::fields);
+  using M = typename std::remove_cvref_t<decltype(field)>::Member;
+  auto result = Codec<M>::read(src, out.*(field.member));
+  // A concealed value's own error never shows the value, so it names the key
+  // instead; errors of the text itself already carry their position.
+  if constexpr (Concealed<M>::value) {
+    if (!result && !result.error().positioned) {
+      result.error().message += " in field `" + std::string(field.name) + "`";
+    }
+  }
+  return result;
+}
+
+// Reads the value of the field at runtime index i, through a table of one
+// reader per field: one indirect call, the result handed straight back.
 template <class T>
 Result<void> read_field(Source& src, T& out, std::size_t i) {
-  return visit_field<T>(i, [&](const auto& field) -> Result<void> {
-    using M = typename std::remove_cvref_t<decltype(field)>::Member;
-    auto result = Codec<M>::read(src, out.*(field.member));
-    // A concealed value's own error never shows the value, so it names the key
-    // instead; errors of the text itself already carry their position.
-    if constexpr (Concealed<M>::value) {
-      if (!result && !result.error().positioned) {
-        result.error().message += " in field `" + std::string(field.name) + "`";
-      }
-    }
-    return result;
-  });
+  using Reader = Result<void> (*)(Source&, T&);
+  static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Reader, sizeof...(I)>{&read_field_at<T, I>...};
+  }
+  (std::make_index_sequence<field_count<T>>{});
+  return readers[i](src, out);
 }
 
 template <class T>
 Result<void> read_object_form(Source& src, T& out) {
   constexpr std::size_t n = field_count<T>;
-  constexpr auto field_names = names<T>();
-  constexpr auto presence = presences<T>();
+  static constexpr auto field_names = names<T>();
+  static constexpr auto presence = presences<T>();
   TALVOR_TRY(src.begin_object());
   std::bitset<n> seen;
   std::size_t hint = 0;
@@ -554,7 +578,7 @@ Result<void> read_object_form(Source& src, T& out) {
 template <class T>
 Result<void> read_array_form(Source& src, T& out) {
   constexpr std::size_t n = field_count<T>;
-  constexpr auto presence = presences<T>();
+  static constexpr auto presence = presences<T>();
   TALVOR_TRY(src.begin_array());
   for (std::size_t i = 0; i < n; ++i) {
     if (!TALVOR_TRY(src.next_element())) {

@@ -44,6 +44,7 @@ class TextSource final : public Source {
   Result<void> expect_literal(std::string_view word);
   Result<void> enter();
   Result<std::string_view> parse_string();
+  Result<std::string_view> parse_string_copying(const char* start);
   Result<void> parse_escape();
   Result<Number> parse_number();
   Result<Value> parse_value();
