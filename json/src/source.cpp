@@ -73,6 +73,11 @@ std::string describe(const Value& v) {
   return {};
 }
 
+Result<Number> Source::read_number_as(std::string_view expected) {
+  if (TALVOR_TRY(peek()) != Kind::Number) return std::unexpected(invalid_type(expected));
+  return read_number();
+}
+
 Error Source::invalid_type(std::string_view expected) {
   std::string what;
   auto kind = peek();

@@ -170,6 +170,12 @@ Result<Number> TextSource::read_number() {
   return parse_number();
 }
 
+Result<Number> TextSource::read_number_as(std::string_view expected) {
+  skip_space();
+  if (p_ != end_ && (is_digit(*p_) || *p_ == '-')) return parse_number();
+  return std::unexpected(invalid_type(expected));
+}
+
 Result<Number> TextSource::parse_number() {
   const char* start = p_;
   const detail::ScannedNumber n = detail::scan_number(p_, end_);

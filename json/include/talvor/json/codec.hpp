@@ -81,8 +81,7 @@ template <class T>
 requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)struct Codec<T> {
   static constexpr std::string_view expected = IntegerName<T>::value;
   static Result<void> read(Source& src, T& out) {
-    if (TALVOR_TRY(src.peek()) != Kind::Number) return std::unexpected(src.invalid_type(expected));
-    const Number n = TALVOR_TRY(src.read_number());
+    const Number n = TALVOR_TRY(src.read_number_as(expected));
     if (n.kind == Number::Kind::Unsigned &&
         n.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
       out = static_cast<T>(n.u);
@@ -110,8 +109,7 @@ template <>
 struct Codec<double> {
   static constexpr std::string_view expected = "f64";
   static Result<void> read(Source& src, double& out) {
-    if (TALVOR_TRY(src.peek()) != Kind::Number) return std::unexpected(src.invalid_type(expected));
-    out = TALVOR_TRY(src.read_number()).as_double();
+    out = TALVOR_TRY(src.read_number_as(expected)).as_double();
     return {};
   }
   static void write(Writer& w, double v) { w.number(v); }

@@ -28,6 +28,10 @@ class Source {
   virtual Result<void> read_null() = 0;
   virtual Result<bool> read_bool() = 0;
   virtual Result<Number> read_number() = 0;
+  // Reads the next value as a number, or refuses it with
+  // invalid_type(expected); for readers of a number field, the most common
+  // read of all, in one call instead of peek and read_number.
+  virtual Result<Number> read_number_as(std::string_view expected);
   // The view stays valid until the next call on this source.
   virtual Result<std::string_view> read_string() = 0;
 

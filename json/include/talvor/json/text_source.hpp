@@ -24,6 +24,7 @@ class TextSource final : public Source {
   Result<void> read_null() override;
   Result<bool> read_bool() override;
   Result<Number> read_number() override;
+  Result<Number> read_number_as(std::string_view expected) override;
   Result<std::string_view> read_string() override;
   Result<void> begin_object() override;
   Result<std::optional<std::string_view>> next_key() override;
