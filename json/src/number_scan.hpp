@@ -1,9 +1,9 @@
 #pragma once
 // The JSON number grammar, scanned over raw pointers into the parts the
-// conversion needs; for the text reader only. The hot digit loops run on
-// locals, not on the reader's members: a char read through a member pointer
-// would force the pointer back to memory on every step, since char may alias
-// the reader itself. Inline, so that the scanned parts stay in registers.
+// conversion needs; for the text reader only. Pointers and running totals are
+// locals, never the reader's members or outputs: a char may alias anything,
+// so each digit read would otherwise force them back to memory. Inline, so
+// that the scanned parts stay in registers.
 
 #include <bit>
 #include <cstdint>
@@ -70,10 +70,6 @@ inline std::uint32_t eight_digits_value(std::uint64_t word) {
 constexpr std::uint64_t ten_to_11 = 100'000'000'000ULL;
 constexpr std::uint64_t ten_to_18 = 1'000'000'000'000'000'000ULL;
 
-// The loops below add up digits in locals and write the outputs once at the
-// end: a digit read through a char pointer may alias any output, so a
-// running total kept in an output would go back to memory on every digit.
-
 // The integer part's digits; the first nineteen always fit 64 bits, so only a
 // longer run (rare) needs the careful read below. Returns the run's end.
 inline const char* integer_digits(const char* p, const char* end, std::uint64_t& value,
@@ -129,8 +125,8 @@ inline bool read_wide_integer(const char* p, const char* end, std::uint64_t& val
 
 }  // namespace digits
 
-// Scans the number starting at `p`, which is a digit or '-'. At least eight
-// bytes past the number are read only when they lie before `end`.
+// Scans the number starting at `p`, which is a digit or '-'; reads nothing at
+// or past `end`.
 [[gnu::always_inline]] inline ScannedNumber scan_number(const char* p, const char* end) {
   using namespace digits;
   // Every exit returns `n` itself, so it is built in place.

@@ -208,16 +208,23 @@ Result<Number> TextSource::parse_number() {
     value = scale < 0 ? value / powers_of_ten[-scale] : value * powers_of_ten[scale];
     return Number::of_float(n.negative ? -value : value);
   }
-  // Everything else: Eisel-Lemire on the significand when no digit was dropped,
-  // else the whole text with an exact fallback; correctly rounded either way.
-  // Past the largest double they give infinity, below the smallest zero.
+  // Everything else is correctly rounded by fast_float: Eisel-Lemire straight
+  // on the significand already read when no digit was dropped (compute_float
+  // and to_float are the steps its from_chars takes after its own scan), and
+  // its from_chars on the text, with the exact fallback, when the fast step
+  // cannot decide. Past the largest double both give infinity, below the
+  // smallest zero.
   double value = 0;
-  fast_float::adjusted_mantissa am;
-  if (n.significand_exact)
-    am = fast_float::compute_float<fast_float::binary_format<double>>(scale, n.significand);
-  if (n.significand_exact && am.power2 >= 0) {
-    fast_float::to_float(n.negative, am, value);
-  } else if (fast_float::from_chars(start, p_, value).ec != std::errc()) {
+  bool converted = false;
+  if (n.significand_exact) {
+    const auto am =
+        fast_float::compute_float<fast_float::binary_format<double>>(scale, n.significand);
+    if (am.power2 >= 0) {
+      fast_float::to_float(n.negative, am, value);
+      converted = true;
+    }
+  }
+  if (!converted && fast_float::from_chars(start, p_, value).ec != std::errc()) {
     return std::unexpected(error_at("invalid number", At::Consumed));
   }
   // Too large cannot be held and is refused; too small has underflowed to zero.
