@@ -78,6 +78,16 @@ Result<Number> Source::read_number_as(std::string_view expected) {
   return read_number();
 }
 
+Result<void> Source::end_of_fixed_array(std::size_t taken) {
+  std::size_t length = taken;
+  while (TALVOR_TRY(next_element())) {
+    TALVOR_TRY(skip());
+    ++length;
+  }
+  if (length > taken) return std::unexpected(invalid_length(length, "fewer elements in array"));
+  return {};
+}
+
 Error Source::invalid_type(std::string_view expected) {
   std::string what;
   auto kind = peek();

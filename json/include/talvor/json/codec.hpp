@@ -249,14 +249,7 @@ struct Codec<std::pair<A, B>> {
     if (!TALVOR_TRY(src.next_element()))
       return std::unexpected(Source::invalid_length(1, expected));
     TALVOR_TRY(Codec<B>::read(src, out.second));
-    std::size_t length = 2;
-    while (TALVOR_TRY(src.next_element())) {
-      TALVOR_TRY(src.skip());
-      ++length;
-    }
-    if (length > 2)
-      return std::unexpected(Source::invalid_length(length, "fewer elements in array"));
-    return {};
+    return src.end_of_fixed_array(2);
   }
   static void write(Writer& w, const std::pair<A, B>& v) {
     w.begin_array();
@@ -589,13 +582,7 @@ Result<void> read_array_form(Source& src, T& out) {
     }
     TALVOR_TRY(read_field(src, out, i));
   }
-  std::size_t length = n;
-  while (TALVOR_TRY(src.next_element())) {
-    TALVOR_TRY(src.skip());
-    ++length;
-  }
-  if (length > n) return std::unexpected(Source::invalid_length(length, "fewer elements in array"));
-  return {};
+  return src.end_of_fixed_array(n);
 }
 
 }  // namespace detail

@@ -50,6 +50,11 @@ class Source {
   // repeated keys, for tagged and flattened records.
   virtual Result<Value> buffer() = 0;
 
+  // After `taken` elements of an array that holds no more: consumes the rest
+  // and, if there was any, refuses the array ("invalid length N, expected
+  // fewer elements in array"), counting every element.
+  Result<void> end_of_fixed_array(std::size_t taken);
+
   // Consumes the next value and refuses it with "invalid type: <what it is>, expected <expected>".
   Error invalid_type(std::string_view expected);
   // "invalid value: <what it is>, expected <expected>" for a value already read.
