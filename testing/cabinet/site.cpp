@@ -77,7 +77,7 @@ Site::User* Site::user_of(const Request& r) {
 // The log keeps which user a bearer token stood for, never the token itself.
 void Site::record(const Request& r, const User* user) {
   const auto auth = r.headers.find("authorization");
-  request_log_.push_back(to_json(object({
+  request_log_.push_back(json::to_text(object({
       {"method", json::Value(r.method)},
       {"target", json::Value(r.target)},
       {"bearer", json::Value(auth != r.headers.end() && auth->second.starts_with("Bearer "))},
