@@ -268,8 +268,8 @@ Response Site::save_rerun(const User& user, const json::Value& combo) {
   return reply(201, object({{"favorite_id", integer(target->id)}, {"report_id", report_id}}));
 }
 
-Response Site::rest(const Request& r, const std::string& path, const User& user) {
-  const auto [bare, query] = split_target(r.target);
+Response Site::rest(const Request& r, const std::string& path, const Query& query,
+                    const User& user) {
   json::Value body;
   if (r.method != "GET" && r.method != "DELETE" && !r.body.empty()) {
     const auto type = r.headers.find("content-type");
