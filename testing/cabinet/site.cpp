@@ -77,7 +77,7 @@ Site::User* Site::user_of(const Request& r) {
 // The log keeps which user a bearer token stood for, never the token itself.
 void Site::record(const Request& r, const User* user) {
   const auto auth = r.headers.find("authorization");
-  request_log_.push_back(to_json(object({
+  request_log_.push_back(json::to_text(object({
       {"method", json::Value(r.method)},
       {"target", json::Value(r.target)},
       {"bearer", json::Value(auth != r.headers.end() && auth->second.starts_with("Bearer "))},
@@ -97,12 +97,12 @@ Response Site::handle(const Request& r) {
   const auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
     return f.method == r.method && f.path == path;
   });
-  if (fault == faults_.end()) return route(r, path);
+  if (fault == faults_.end()) return route(r, path, query);
   Response scripted = fault->response;
   if (--fault->times <= 0) faults_.erase(fault);
   // A fault without a status only slows or breaks the site's own answer.
   if (scripted.status == 0) {
-    Response own = route(r, path);
+    Response own = route(r, path, query);
     own.delay = scripted.delay;
     own.delivery = scripted.delivery;
     return own;
@@ -110,12 +110,12 @@ Response Site::handle(const Request& r) {
   return scripted;
 }
 
-Response Site::route(const Request& r, const std::string& path) {
+Response Site::route(const Request& r, const std::string& path, const Query& query) {
   if (path.starts_with("/oauth/")) return oauth(r, path);
   if (path.starts_with("/api/v1/")) {
     const User* user = user_of(r);
     if (user == nullptr) return message_reply(401, "Unauthenticated.");
-    return rest(r, path, *user);
+    return rest(r, path, query, *user);
   }
   return reply(404, std::string("<!doctype html><title>Not Found</title>"));
 }

@@ -98,10 +98,12 @@ class Site {
     int times = 1;
   };
 
-  Response route(const Request& r, const std::string& path);
+  using Query = std::map<std::string, std::string>;
+
+  Response route(const Request& r, const std::string& path, const Query& query);
   Response control(const Request& r, const std::string& path);
   Response oauth(const Request& r, const std::string& path);
-  Response rest(const Request& r, const std::string& path, const User& user);
+  Response rest(const Request& r, const std::string& path, const Query& query, const User& user);
 
   Response device_code(const std::map<std::string, std::string>& form);
   Response token(const std::map<std::string, std::string>& form);

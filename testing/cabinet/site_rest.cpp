@@ -76,9 +76,9 @@ json::Value identity_of(const json::Value& body) {
 
 template <class T>
 std::string page_meta(std::uint32_t page, std::uint32_t per_page, const std::vector<T>& all) {
-  return to_json(object({{"current_page", integer(page)},
-                         {"per_page", integer(per_page)},
-                         {"total", integer(static_cast<std::int64_t>(all.size()))}}));
+  return json::to_text(object({{"current_page", integer(page)},
+                               {"per_page", integer(per_page)},
+                               {"total", integer(static_cast<std::int64_t>(all.size()))}}));
 }
 
 // The elements of one page of `all`.
@@ -122,18 +122,18 @@ std::string Site::favorite_json(const Favorite& f) const {
   members.push_back(
       {"lab_list_id", f.list_id ? json::Value(std::to_string(*f.list_id)) : json::Value()});
   members.push_back({"owner_id", integer(f.user_id)});
-  return to_json(object(std::move(members)));
+  return json::to_text(object(std::move(members)));
 }
 
 std::string Site::lab_list_json(const LabList& l) const {
   const auto count = std::count_if(favorites_.begin(), favorites_.end(),
                                    [&](const Favorite& f) { return f.list_id == l.id; });
-  return to_json(object({{"id", integer(l.id)},
-                         {"name", json::Value(l.name)},
-                         {"color", json::Value(l.color)},
-                         {"position", integer(l.position)},
-                         {"count", integer(count)},
-                         {"created_at", "2026-12-01T08:00:00Z"}}));
+  return json::to_text(object({{"id", integer(l.id)},
+                               {"name", json::Value(l.name)},
+                               {"color", json::Value(l.color)},
+                               {"position", integer(l.position)},
+                               {"count", integer(count)},
+                               {"created_at", "2026-12-01T08:00:00Z"}}));
 }
 
 Response Site::favorites_page(const User& user, const std::map<std::string, std::string>& query) {
@@ -186,7 +186,7 @@ Response Site::library_page(const std::map<std::string, std::string>& query) {
         {"author", "anonymous"},
     }));
   }
-  return reply(200, R"({"data":)" + to_json(json::Value(std::move(data))) + R"(,"meta":)" +
+  return reply(200, R"({"data":)" + json::to_text(json::Value(std::move(data))) + R"(,"meta":)" +
                         page_meta(page, per_page, published) + "}");
 }
 
@@ -268,8 +268,8 @@ Response Site::save_rerun(const User& user, const json::Value& combo) {
   return reply(201, object({{"favorite_id", integer(target->id)}, {"report_id", report_id}}));
 }
 
-Response Site::rest(const Request& r, const std::string& path, const User& user) {
-  const auto [bare, query] = split_target(r.target);
+Response Site::rest(const Request& r, const std::string& path, const Query& query,
+                    const User& user) {
   json::Value body;
   if (r.method != "GET" && r.method != "DELETE" && !r.body.empty()) {
     const auto type = r.headers.find("content-type");

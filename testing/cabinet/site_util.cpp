@@ -61,7 +61,7 @@ std::optional<std::string> string_of(const json::Value* v) {
 
 std::string hash_of(const json::Value& v) {
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : to_json(json::to_tree(v))) {
+  for (unsigned char c : json::to_text(json::to_tree(v))) {
     h ^= c;
     h *= 1099511628211ull;
   }

@@ -28,13 +28,6 @@ inline json::Value text_or_null(const std::optional<std::string>& s) {
   return s ? json::Value(*s) : json::Value();
 }
 
-inline std::string to_json(const json::Value& v) {
-  std::string out;
-  json::Writer w(out);
-  w.value(v);
-  return out;
-}
-
 inline Response reply(std::uint16_t status, std::string body) {
   Response r;
   r.status = status;
@@ -43,7 +36,7 @@ inline Response reply(std::uint16_t status, std::string body) {
 }
 
 inline Response reply(std::uint16_t status, const json::Value& body) {
-  return reply(status, to_json(body));
+  return reply(status, json::to_text(body));
 }
 
 inline Response empty_reply(std::uint16_t status = 204) {
