@@ -131,11 +131,11 @@ net::awaitable<OAuthResult<void>> OAuthClient::revoke(Secret token) const {
   co_return OAuthResult<void>{};
 }
 
-net::awaitable<OAuthResult<PollOutcome>> OAuthClient::poll(std::string device_code) const {
+net::awaitable<OAuthResult<PollOutcome>> OAuthClient::poll(Secret device_code) const {
   Form form;
   form.emplace_back("client_id", client_id);
   form.emplace_back("grant_type", device_code_grant);
-  form.emplace_back("device_code", std::move(device_code));
+  form.emplace_back("device_code", device_code.reveal());
   auto response = co_await post("/oauth/token", std::move(form));
   if (!response) co_return std::unexpected(transport(std::move(response).error()));
   if (success(response->status)) {

@@ -27,7 +27,7 @@ class OAuth : public testing::Test {
     return *code;
   }
 
-  cabinet::PollOutcome poll(const std::string& device_code) {
+  cabinet::PollOutcome poll(const cabinet::Secret& device_code) {
     auto outcome = run(oauth.poll(device_code));
     EXPECT_TRUE(outcome.has_value()) << outcome.error().display();
     return *outcome;
@@ -75,7 +75,7 @@ TEST_F(OAuth, DeviceFlowFromCodeToTokens) {
       seen[1].body,
       "client_id=ostel-talvor&grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code"
       "&device_code=" +
-          code.device_code);
+          code.device_code.reveal());
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(seen[i].method, "POST");
     EXPECT_FALSE(seen[i].bearer);
@@ -103,7 +103,7 @@ TEST_F(OAuth, DeniedExpiredAndSlowDownEndOrPaceTheFlow) {
   site.device(slowed.user_code, "approve");
   EXPECT_TRUE(is<cabinet::PollOutcome::Approved>(poll(slowed.device_code)));
 
-  EXPECT_TRUE(is<cabinet::PollOutcome::InvalidGrant>(poll("no-such-code")));
+  EXPECT_TRUE(is<cabinet::PollOutcome::InvalidGrant>(poll(cabinet::Secret("no-such-code"))));
 }
 
 TEST_F(OAuth, DeviceLimitIsAnOutcomeOfPollButAnErrorOfRefresh) {
@@ -201,7 +201,7 @@ TEST_P(OAuthFaults, BecomeOutcomesOrErrors) {
       describe(run(oauth.start_device_flow("d", "p")));
       break;
     case FaultCase::Op::Poll: {
-      const auto r = run(oauth.poll("code"));
+      const auto r = run(oauth.poll(cabinet::Secret("code")));
       got = r.has_value() ? outcome_name(*r) : r.error().display();
       break;
     }

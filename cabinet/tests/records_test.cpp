@@ -237,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                          R"({"device_code":"d","user_code":"U","verification_uri":"v",)"
                          R"("verification_uri_complete":"vc","interval":-5,"expires_in":900})",
                          "error: invalid value: integer `-5`, expected u64"},
+                    Case{"device_code_wrong_type_names_the_key_not_the_value",
+                         through<cabinet::DeviceCodeResponse>,
+                         R"({"device_code":918273645,"user_code":"U","verification_uri":"v",)"
+                         R"("verification_uri_complete":"vc","interval":5,"expires_in":900})",
+                         "error: invalid type: number, expected a string in field `device_code`"},
                     Case{"device_summary_without_last_seen", through<cabinet::DeviceSummary>,
                          R"({"id":1,"name":"mac"})",
                          R"({"id":1,"name":"mac","last_seen_at":null})"},

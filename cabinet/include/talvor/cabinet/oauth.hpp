@@ -32,7 +32,9 @@ struct TokenPair {
 };
 
 struct DeviceCodeResponse {
-  std::string device_code;
+  // Exchanged for tokens by polling until it expires, so it is kept out of
+  // logs and error texts like a token; only the user code is for showing.
+  Secret device_code;
   std::string user_code;
   std::string verification_uri;
   std::string verification_uri_complete;
@@ -125,7 +127,7 @@ class OAuthClient {
 
   boost::asio::awaitable<OAuthResult<DeviceCodeResponse>> start_device_flow(
       std::string device_name, std::string device_platform) const;
-  boost::asio::awaitable<OAuthResult<PollOutcome>> poll(std::string device_code) const;
+  boost::asio::awaitable<OAuthResult<PollOutcome>> poll(Secret device_code) const;
   boost::asio::awaitable<OAuthResult<TokenPair>> refresh(Secret refresh_token) const;
   boost::asio::awaitable<OAuthResult<void>> revoke(Secret token) const;
 
