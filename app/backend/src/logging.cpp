@@ -80,12 +80,6 @@ LogLevel LogFilter::level_for(std::string_view target) const {
   return level;
 }
 
-LogLevel LogFilter::most_verbose() const {
-  LogLevel level = default_level_;
-  for (const Directive& d : directives_) level = std::min(level, d.level);
-  return level;
-}
-
 LogEnv LogEnv::from_process() {
   LogEnv env;
   if (const char* v = std::getenv("SPDLOG_LEVEL")) env.filter = v;
