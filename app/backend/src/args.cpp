@@ -23,11 +23,11 @@ Rejection Args::missing(std::string_view key) const {
   reason += command_;
   reason += " missing required key ";
   reason += key;
-  return Rejection{invalid_args_text(key, command_, reason)};
+  return invalid(key, reason);
 }
 
-Rejection Args::unreadable(std::string_view key, const json::Error& error) const {
-  return Rejection{invalid_args_text(key, command_, error.message)};
+Rejection Args::invalid(std::string_view key, std::string_view reason) const {
+  return Rejection{invalid_args_text(key, command_, reason)};
 }
 
 }  // namespace talvor::backend

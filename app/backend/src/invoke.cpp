@@ -30,7 +30,6 @@ Rejection crashed(std::string_view command, std::exception_ptr fault) {
 bool InvokeHandler::handle(std::string command, json::Value args, Respond respond) {
   const Command* entry = find_command(command);
   if (entry == nullptr) return false;
-  Call call{std::move(command), std::move(args), state_ ? &*state_ : nullptr, &host_};
 
   if (!state_) {
     // The bridge holds calls back until the setup hook has run; a caller that
@@ -43,6 +42,7 @@ bool InvokeHandler::handle(std::string command, json::Value args, Respond respon
     respond(reject(not_built(entry->name)));
     return true;
   }
+  Call call{std::move(command), std::move(args), &*state_, &host_};
   if (entry->runs_in == RunsIn::Handler) {
     Reply reply;
     try {

@@ -80,12 +80,6 @@ LogLevel LogFilter::level_for(std::string_view target) const {
   return level;
 }
 
-LogLevel LogFilter::most_verbose() const {
-  LogLevel level = default_level_;
-  for (const Directive& d : directives_) level = std::min(level, d.level);
-  return level;
-}
-
 LogEnv LogEnv::from_process() {
   LogEnv env;
   if (const char* v = std::getenv("SPDLOG_LEVEL")) env.filter = v;
@@ -107,24 +101,6 @@ std::atomic<std::shared_ptr<const Installed>>& installed() {
   return state;
 }
 
-std::string_view level_caps(LogLevel level) {
-  switch (level) {
-    case LogLevel::Trace:
-      return "TRACE";
-    case LogLevel::Debug:
-      return "DEBUG";
-    case LogLevel::Info:
-      return " INFO";
-    case LogLevel::Warn:
-      return " WARN";
-    case LogLevel::Error:
-      return "ERROR";
-    case LogLevel::Off:
-      break;
-  }
-  return "";
-}
-
 spdlog::level::level_enum spdlog_level(LogLevel level) {
   switch (level) {
     case LogLevel::Trace:
@@ -143,27 +119,28 @@ spdlog::level::level_enum spdlog_level(LogLevel level) {
   return spdlog::level::off;
 }
 
-LogLevel from_spdlog(spdlog::level::level_enum level) {
+// The level in capitals, padded to five characters; events only ever carry
+// the levels spdlog_level gives.
+std::string_view level_caps(spdlog::level::level_enum level) {
   switch (level) {
     case spdlog::level::trace:
-      return LogLevel::Trace;
+      return "TRACE";
     case spdlog::level::debug:
-      return LogLevel::Debug;
+      return "DEBUG";
     case spdlog::level::info:
-      return LogLevel::Info;
+      return " INFO";
     case spdlog::level::warn:
-      return LogLevel::Warn;
+      return " WARN";
     default:
-      return LogLevel::Error;
+      return "ERROR";
   }
 }
 
-// The level in capitals, padded to five characters.
 class LevelFlag : public spdlog::custom_flag_formatter {
  public:
   void format(const spdlog::details::log_msg& msg, const std::tm&,
               spdlog::memory_buf_t& dest) override {
-    const std::string_view caps = level_caps(from_spdlog(msg.level));
+    const std::string_view caps = level_caps(msg.level);
     dest.append(caps.data(), caps.data() + caps.size());
   }
   std::unique_ptr<custom_flag_formatter> clone() const override {

@@ -2,8 +2,12 @@
 // and the exact texts of the three kinds of rejection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "talvor/backend/invoke.hpp"
 
@@ -46,7 +50,7 @@ class Dispatch : public testing::Test {
 struct CallCase {
   const char* name;
   const char* command;
-  const char* args;
+  std::string args;  // JSON
   bool resolved;
   const char* answer;  // JSON
   friend void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
@@ -61,9 +65,43 @@ TEST_P(Calls, AnswerExactly) {
   EXPECT_EQ(answer, c.answer);
 }
 
-// A valid grid_preview call, with one key replaced or removed per case.
-constexpr const char* grid_args =
-    R"({"margin":100,"leverage":10,"orders":3,"coveragePct":10,"multiplierPct":0,"logCoef":1})";
+// One key of an argument object and its JSON value; none leaves the key out.
+using ArgChange = std::pair<std::string_view, std::optional<std::string_view>>;
+
+// A valid grid_preview argument object with the given keys replaced, left out
+// or added at the end, so that each case shows only what it changes.
+std::string grid_args(std::initializer_list<ArgChange> changes = {}) {
+  std::vector<ArgChange> keys = {{"margin", "100"},     {"leverage", "10"},     {"orders", "3"},
+                                 {"coveragePct", "10"}, {"multiplierPct", "0"}, {"logCoef", "1"}};
+  for (const ArgChange& change : changes) {
+    auto same = std::ranges::find(keys, change.first, &ArgChange::first);
+    if (same == keys.end()) {
+      keys.push_back(change);
+    } else {
+      same->second = change.second;
+    }
+  }
+  std::string json = "{";
+  for (const auto& [key, value] : keys) {
+    if (!value) continue;
+    if (json.size() > 1) json += ',';
+    json += '"';
+    json += key;
+    json += "\":";
+    json += *value;
+  }
+  return json + "}";
+}
+
+// Three orders counts (2, 3, 4) and one value on every other axis.
+constexpr std::string_view sweep_axes =
+    R"({"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],"orders":[2,4,1],)"
+    R"("coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],"log_coef":[1,1,1]})";
+
+std::string sweep_args(std::string_view min_gap_pct) {
+  return R"({"axes":)" + std::string(sweep_axes) + R"(,"minGapPct":)" + std::string(min_gap_pct) +
+         "}";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Calls,
@@ -84,85 +122,61 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Arguments, Calls,
     testing::Values(
-        CallCase{"missing_margin", "grid_preview",
-                 R"({"leverage":10,"orders":3,"coveragePct":10,"multiplierPct":0,"logCoef":1})",
-                 false,
+        CallCase{"missing_margin", "grid_preview", grid_args({{"margin", std::nullopt}}), false,
                  R"("invalid args `margin` for command `grid_preview`: command grid_preview )"
                  R"(missing required key margin")"},
         CallCase{"no_arguments_at_all", "grid_preview", "null", false,
                  R"("invalid args `margin` for command `grid_preview`: command grid_preview )"
                  R"(missing required key margin")"},
-        CallCase{"margin_is_text", "grid_preview",
-                 R"({"margin":"100","leverage":10,"orders":3,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1})",
-                 false,
+        CallCase{"margin_is_text", "grid_preview", grid_args({{"margin", R"("100")"}}), false,
                  R"("invalid args `margin` for command `grid_preview`: invalid type: )"
                  R"(string \"100\", expected f64")"},
-        CallCase{"margin_is_null", "grid_preview",
-                 R"({"margin":null,"leverage":10,"orders":3,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1})",
-                 false,
+        CallCase{"margin_is_null", "grid_preview", grid_args({{"margin", "null"}}), false,
                  R"("invalid args `margin` for command `grid_preview`: invalid type: )"
                  R"(null, expected f64")"},
-        CallCase{"orders_fraction", "grid_preview",
-                 R"({"margin":1,"leverage":1,"orders":2.5,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1})",
-                 false,
+        CallCase{"orders_fraction", "grid_preview", grid_args({{"orders", "2.5"}}), false,
                  R"("invalid args `orders` for command `grid_preview`: invalid type: )"
                  R"(floating point `2.5`, expected u32")"},
-        CallCase{"orders_negative", "grid_preview",
-                 R"({"margin":1,"leverage":1,"orders":-1,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1})",
-                 false,
+        CallCase{"orders_negative", "grid_preview", grid_args({{"orders", "-1"}}), false,
                  R"("invalid args `orders` for command `grid_preview`: invalid value: )"
                  R"(integer `-1`, expected u32")"},
-        CallCase{"orders_beyond_u32", "grid_preview",
-                 R"({"margin":1,"leverage":1,"orders":4294967296,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1})",
-                 false,
+        CallCase{"orders_beyond_u32", "grid_preview", grid_args({{"orders", "4294967296"}}), false,
                  R"("invalid args `orders` for command `grid_preview`: invalid value: )"
                  R"(integer `4294967296`, expected u32")"},
         CallCase{"orders_beyond_what_a_grid_may_hold", "grid_preview",
-                 R"({"margin":1,"leverage":1,"orders":4000000000,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1})",
-                 false,
+                 grid_args({{"orders", "4000000000"}}), false,
                  R"("invalid args `orders` for command `grid_preview`: слишком много )"
                  R"(ордеров в сетке: 4000000000, не больше 10000")"},
-        CallCase{"unknown_shape", "grid_preview",
-                 R"({"margin":1,"leverage":1,"orders":1,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1,"gridShape":"zigzag"})",
-                 false,
+        CallCase{"unknown_shape", "grid_preview", grid_args({{"gridShape", R"("zigzag")"}}), false,
                  R"("invalid args `gridShape` for command `grid_preview`: unknown variant )"
                  R"(`zigzag`, expected `offset` or `power`")"},
-        CallCase{"rules_array_too_short", "grid_preview",
-                 R"({"margin":1,"leverage":1,"orders":1,"coveragePct":10,)"
-                 R"("multiplierPct":0,"logCoef":1,"rules":[1,2,3,4]})",
+        CallCase{"rules_array_too_short", "grid_preview", grid_args({{"rules", "[1,2,3,4]"}}),
                  false,
                  R"("invalid args `rules` for command `grid_preview`: invalid length 4, )"
                  R"(expected struct LotRules with 5 elements")"},
         CallCase{"optionals_null_run", "grid_preview",
-                 R"({"margin":100,"leverage":1,"orders":1,"coveragePct":10,"multiplierPct":0,)"
-                 R"("logCoef":1,"gridShape":null,"powerCoef":null,"rules":null,"spot":null})",
+                 grid_args({{"leverage", "1"},
+                            {"orders", "1"},
+                            {"gridShape", "null"},
+                            {"powerCoef", "null"},
+                            {"rules", "null"},
+                            {"spot", "null"}}),
                  true,
                  R"({"base_cost":99.94503023337164,"base_qty":null,"base_placeable":true,)"
                  R"("levels":[],"total":99.94503023337164,"reserve":0.05496976662836062,)"
                  R"("effective":99.94503023337164})"},
         CallCase{"shape_as_object", "grid_preview",
-                 R"({"margin":100,"leverage":1,"orders":2,"coveragePct":10,"multiplierPct":0,)"
-                 R"("logCoef":1,"gridShape":{"power":null},"spot":true})",
+                 grid_args({{"leverage", "1"},
+                            {"orders", "2"},
+                            {"gridShape", R"({"power":null})"},
+                            {"spot", "true"}}),
                  true,
                  R"({"base_cost":50.0,"base_qty":null,"base_placeable":true,"levels":[],)"
                  R"("total":50.0,"reserve":0.0,"effective":50.0})"},
-        CallCase{"sweep_count_without_gap", "sweep_combinations",
-                 R"({"axes":{"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],)"
-                 R"("orders":[2,4,1],"coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],)"
-                 R"("log_coef":[1,1,1]},"minGapPct":-1})",
-                 true, R"({"total":3,"kept":3,"dropped":0})"},
-        CallCase{"sweep_count_with_gap", "sweep_combinations",
-                 R"({"axes":{"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],)"
-                 R"("orders":[2,4,1],"coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],)"
-                 R"("log_coef":[1,1,1]},"minGapPct":5})",
-                 true, R"({"total":3,"kept":2,"dropped":1})"},
+        CallCase{"sweep_count_without_gap", "sweep_combinations", sweep_args("-1"), true,
+                 R"({"total":3,"kept":3,"dropped":0})"},
+        CallCase{"sweep_count_with_gap", "sweep_combinations", sweep_args("5"), true,
+                 R"({"total":3,"kept":2,"dropped":1})"},
         CallCase{"sweep_count_without_axes", "sweep_combinations", R"({"minGapPct":1})", false,
                  R"("invalid args `axes` for command `sweep_combinations`: command )"
                  R"(sweep_combinations missing required key axes")"},

@@ -103,8 +103,7 @@ std::expected<GridPreviewInput, Rejection> read_input(const Args& args) {
   // A grid of billions of orders would allocate gigabytes on the main thread;
   // refuse it like any other argument that cannot be used.
   if (auto checked = engine::check_grid_orders(in.orders); !checked) {
-    return std::unexpected(
-        Rejection{invalid_args_text("orders", args.command(), checked.error().message)});
+    return std::unexpected(args.invalid("orders", checked.error().message));
   }
   in.coverage_pct = TALVOR_TRY(args.required<double>("coveragePct"));
   in.multiplier_pct = TALVOR_TRY(args.required<double>("multiplierPct"));

@@ -13,8 +13,7 @@ Reply sweep_combinations_now(const Call& call) {
   // an argument the user can change, so it is answered like one.
   auto counted = engine::count_grid(axes, min_gap_pct);
   if (!counted) {
-    return std::unexpected(
-        Rejection{invalid_args_text("axes", call.command, counted.error().message)});
+    return std::unexpected(args.invalid("axes", counted.error().message));
   }
   return resolve(*counted);
 }

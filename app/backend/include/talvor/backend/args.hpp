@@ -19,14 +19,12 @@ class Args {
   // anything that is not an object holds no keys.
   Args(std::string_view command, const json::Value& tree) : command_(command), tree_(tree) {}
 
-  std::string_view command() const { return command_; }
-
   template <class T>
   std::expected<T, Rejection> required(std::string_view key) const {
     const json::Value* value = find(key);
     if (value == nullptr) return std::unexpected(missing(key));
     auto read = json::from_tree<T>(*value);
-    if (!read) return std::unexpected(unreadable(key, read.error()));
+    if (!read) return std::unexpected(invalid(key, read.error().message));
     return std::move(*read);
   }
 
@@ -36,14 +34,17 @@ class Args {
     const json::Value* value = find(key);
     if (value == nullptr || value->is_null()) return std::optional<T>{};
     auto read = json::from_tree<T>(*value);
-    if (!read) return std::unexpected(unreadable(key, read.error()));
+    if (!read) return std::unexpected(invalid(key, read.error().message));
     return std::optional<T>(std::move(*read));
   }
+
+  // The rejection of the argument `key` for `reason`: a value that does not
+  // read as its type, or one that does but that the command cannot use.
+  Rejection invalid(std::string_view key, std::string_view reason) const;
 
  private:
   const json::Value* find(std::string_view key) const;
   Rejection missing(std::string_view key) const;
-  Rejection unreadable(std::string_view key, const json::Error& error) const;
 
   std::string_view command_;
   const json::Value& tree_;

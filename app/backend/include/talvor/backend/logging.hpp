@@ -30,8 +30,6 @@ class LogFilter {
   static std::optional<LogFilter> parse(std::string_view text);
 
   LogLevel level_for(std::string_view target) const;
-  // The most verbose level any directive lets through.
-  LogLevel most_verbose() const;
 
  private:
   struct Directive {
