@@ -17,6 +17,16 @@ namespace net = boost::asio;
 using tcp = boost::asio::ip::tcp;
 using namespace boost::asio::experimental::awaitable_operators;
 
+std::expected<std::string, ErrorChain> bearer_authorization(const json::Secret& token) {
+  std::string value = "Bearer " + token.reveal();
+  for (const unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+      return std::unexpected(ErrorChain("invalid HTTP header value for Authorization"));
+    }
+  }
+  return value;
+}
+
 void configure_pinned_tls(SSL_CTX* context, const SpkiPinVerifier& verifier) {
   SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
   install_pin_verifier(context, verifier);

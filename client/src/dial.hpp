@@ -1,7 +1,8 @@
 #pragma once
 // The steps every connection to the server shares, a request's and the live
-// stream's alike: the TLS configuration around the pinned key, the server
-// name sent in the handshake, and name resolution within the connect's time.
+// stream's alike: the Authorization header's value, the TLS configuration
+// around the pinned key, the server name sent in the handshake, and name
+// resolution within the connect's time.
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,8 +14,14 @@
 
 #include "talvor/client/error_chain.hpp"
 #include "talvor/client/pinning.hpp"
+#include "talvor/json/secret.hpp"
 
 namespace talvor::client::detail {
+
+// "Bearer " and the token. A control character (a byte below 0x20 other than
+// tab, or 0x7F) would end the header line early and let the rest pass as
+// headers of its own, so such a value is refused; the error never holds it.
+std::expected<std::string, ErrorChain> bearer_authorization(const json::Secret& token);
 
 // TLS 1.2 and 1.3, OpenSSL's default signature checks, the pin verifier (kept
 // alive by the caller as long as the context) in place of path validation;

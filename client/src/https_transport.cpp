@@ -28,10 +28,10 @@ struct HttpsTransport::State {
   SpkiPinVerifier verifier;
   ssl::context tls;
 
-  State(const DaemonEndpoint& endpoint, HttpsLimits l)
+  State(const DaemonEndpoint& endpoint, std::string bearer, HttpsLimits l)
       : host(endpoint.host),
         port(endpoint.port),
-        authorization("Bearer " + endpoint.token.reveal()),
+        authorization(std::move(bearer)),
         limits(l),
         verifier(endpoint.pin),
         tls(ssl::context::tls_client) {}
@@ -78,8 +78,10 @@ HttpsTransport::~HttpsTransport() = default;
 
 std::expected<std::shared_ptr<const HttpsTransport>, ErrorChain> HttpsTransport::create(
     const DaemonEndpoint& endpoint, HttpsLimits limits) {
+  auto authorization = bearer_authorization(endpoint.token);
+  if (!authorization) return std::unexpected(std::move(authorization).error());
   try {
-    auto state = std::make_unique<State>(endpoint, limits);
+    auto state = std::make_unique<State>(endpoint, *std::move(authorization), limits);
     configure_pinned_tls(state->tls.native_handle(), state->verifier);
     return std::shared_ptr<const HttpsTransport>(new HttpsTransport(std::move(state)));
   } catch (const std::exception& e) {

@@ -92,13 +92,6 @@ using PumpInput = std::variant<FrameInput, ReadEnded, IdleFired, PingDue, OpInpu
 using InputChannel =
     net::experimental::concurrent_channel<void(boost::system::error_code, PumpInput)>;
 
-bool holds_control_character(std::string_view value) {
-  for (unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
-  }
-  return false;
-}
-
 std::string step_failure(std::string_view step, const beast::error_code& ec,
                          const std::string& rejection) {
   if (!rejection.empty()) return rejection;
@@ -120,10 +113,8 @@ net::awaitable<std::expected<std::unique_ptr<Connection>, std::string>> connect(
   if (!is_valid_host(e.host) || !boost::urls::parse_absolute_uri(url)) {
     co_return std::unexpected("invalid URL: " + url);
   }
-  const std::string authorization = "Bearer " + e.token.reveal();
-  if (holds_control_character(authorization)) {
-    co_return std::unexpected(std::string("invalid HTTP header value for Authorization"));
-  }
+  const auto authorization = detail::bearer_authorization(e.token);
+  if (!authorization) co_return std::unexpected(authorization.error().full_text());
 
   auto executor = co_await net::this_coro::executor;
   auto connection = std::make_unique<Connection>(executor, e.pin);
@@ -146,7 +137,7 @@ net::awaitable<std::expected<std::unique_ptr<Connection>, std::string>> connect(
   }
   ws.read_message_max(task.settings.message_limit);
   ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
-    request.set(beast::http::field::authorization, authorization);
+    request.set(beast::http::field::authorization, *authorization);
     request.set(beast::http::field::user_agent, kUserAgent);
   }));
   websocket::response_type response;
