@@ -11,17 +11,22 @@ Reply<proto::CacheStats> cache_delete(DaemonClient client, std::string path) {
       .request<proto::CacheStats, json::Value>(Method::Delete, std::move(path), nullptr);
 }
 
-}  // namespace
-
-std::string sweep_rows_path(std::int64_t id, const SweepPageQuery& query) {
-  Query path("/v1/jobs/" + std::to_string(id) + "/rows");
+// The keys both families' rows pages start with, in their order.
+Query rows_query(std::int64_t id, std::string_view page, const SweepPageQuery& query) {
+  Query path("/v1/jobs/" + std::to_string(id) + std::string(page));
   path.add("sort", query.sort)
       .add("desc", query.desc)
       .add("offset", query.offset)
       .add("limit", query.limit)
-      .add("only_profitable", query.only_profitable)
-      .add("only_passed", query.only_passed)
-      .add("min_trades", query.min_trades);
+      .add("only_profitable", query.only_profitable);
+  return path;
+}
+
+}  // namespace
+
+std::string sweep_rows_path(std::int64_t id, const SweepPageQuery& query) {
+  auto path = rows_query(id, "/rows", query);
+  path.add("only_passed", query.only_passed).add("min_trades", query.min_trades);
   std::string out = std::move(path).text();
   // The encoded ranges escape their own separators, so they go out as they are.
   if (!query.ranges.empty()) out += "&f=" + proto::encode_rows_ranges(query.ranges);
@@ -29,14 +34,9 @@ std::string sweep_rows_path(std::int64_t id, const SweepPageQuery& query) {
 }
 
 std::string korrivane_rows_path(std::int64_t id, const SweepPageQuery& query) {
-  return Query("/v1/jobs/" + std::to_string(id) + "/korrivane-rows")
-      .add("sort", query.sort)
-      .add("desc", query.desc)
-      .add("offset", query.offset)
-      .add("limit", query.limit)
-      .add("only_profitable", query.only_profitable)
-      .add("min_trades", query.min_trades)
-      .text();
+  auto path = rows_query(id, "/korrivane-rows", query);
+  path.add("min_trades", query.min_trades);
+  return std::move(path).text();
 }
 
 Reply<proto::InstrumentsResponse> backtest_instruments(DaemonClient client, std::string search) {

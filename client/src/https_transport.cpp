@@ -1,20 +1,16 @@
 #include "https_transport.hpp"
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
-#include <variant>
-
+#include "dial.hpp"
 #include "talvor/client/pinning.hpp"
-#include "talvor/client/url.hpp"
 #include "talvor/client/user_agent.hpp"
 
 namespace talvor::client::detail {
@@ -23,7 +19,6 @@ namespace ssl = boost::asio::ssl;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
-using namespace boost::asio::experimental::awaitable_operators;
 
 struct HttpsTransport::State {
   std::string host;
@@ -33,10 +28,10 @@ struct HttpsTransport::State {
   SpkiPinVerifier verifier;
   ssl::context tls;
 
-  State(const DaemonEndpoint& endpoint, HttpsLimits l)
+  State(const DaemonEndpoint& endpoint, std::string bearer, HttpsLimits l)
       : host(endpoint.host),
         port(endpoint.port),
-        authorization("Bearer " + endpoint.token.reveal()),
+        authorization(std::move(bearer)),
         limits(l),
         verifier(endpoint.pin),
         tls(ssl::context::tls_client) {}
@@ -76,27 +71,6 @@ ErrorChain step_failure(std::string_view step, const beast::error_code& ec,
   return chain;
 }
 
-// Resolves a host name within the time that is left.
-net::awaitable<std::expected<tcp::resolver::results_type, ErrorChain>> resolve(
-    const std::string& host, std::uint16_t port, std::chrono::steady_clock::time_point deadline) {
-  auto executor = co_await net::this_coro::executor;
-  // An IP literal needs no lookup (and no trip to the resolver's thread).
-  beast::error_code ec;
-  const auto address = net::ip::make_address(std::string(bare_host(host)), ec);
-  if (!ec) co_return tcp::resolver::results_type::create(tcp::endpoint(address, port), host, "");
-  tcp::resolver resolver(executor);
-  net::steady_timer timer(executor, deadline);
-  const auto outcome = co_await (
-      resolver.async_resolve(std::string(bare_host(host)), std::to_string(port), use_tuple) ||
-      timer.async_wait(use_tuple));
-  if (outcome.index() == 1) {
-    co_return std::unexpected(ErrorChain("name resolution timed out").context("dns error"));
-  }
-  const auto& [failure, results] = std::get<0>(outcome);
-  if (failure) co_return std::unexpected(ErrorChain(failure.message()).context("dns error"));
-  co_return results;
-}
-
 }  // namespace
 
 HttpsTransport::HttpsTransport(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -104,11 +78,11 @@ HttpsTransport::~HttpsTransport() = default;
 
 std::expected<std::shared_ptr<const HttpsTransport>, ErrorChain> HttpsTransport::create(
     const DaemonEndpoint& endpoint, HttpsLimits limits) {
+  auto authorization = bearer_authorization(endpoint.token);
+  if (!authorization) return std::unexpected(std::move(authorization).error());
   try {
-    auto state = std::make_unique<State>(endpoint, limits);
-    // TLS 1.2 and 1.3, OpenSSL's default signature checks; no client certificate.
-    SSL_CTX_set_min_proto_version(state->tls.native_handle(), TLS1_2_VERSION);
-    install_pin_verifier(state->tls.native_handle(), state->verifier);
+    auto state = std::make_unique<State>(endpoint, *std::move(authorization), limits);
+    configure_pinned_tls(state->tls.native_handle(), state->verifier);
     return std::shared_ptr<const HttpsTransport>(new HttpsTransport(std::move(state)));
   } catch (const std::exception& e) {
     return std::unexpected(ErrorChain(e.what()));
@@ -125,9 +99,8 @@ net::awaitable<std::expected<HttpsReply, ErrorChain>> HttpsTransport::send(
   beast::ssl_stream<beast::tcp_stream> stream(executor, const_cast<ssl::context&>(s.tls));
   std::string rejection;
   set_rejection_sink(stream.native_handle(), &rejection);
-  // SNI carries names only; an IP literal is never sent as one.
-  if (!is_ip_literal(s.host) && !SSL_set_tlsext_host_name(stream.native_handle(), s.host.c_str())) {
-    co_return std::unexpected(ErrorChain("cannot set the TLS server name"));
+  if (auto named = set_server_name(stream.native_handle(), s.host); !named) {
+    co_return std::unexpected(std::move(named).error());
   }
 
   auto endpoints = co_await resolve(s.host, s.port, deadline);

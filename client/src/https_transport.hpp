@@ -34,7 +34,9 @@ struct HttpsLimits {
 
 class HttpsTransport {
  public:
-  // Builds the TLS configuration around the endpoint's pin; touches no network.
+  // Builds the TLS configuration around the endpoint's pin and the
+  // Authorization value; touches no network. Fails on a token that cannot be
+  // a header value.
   static std::expected<std::shared_ptr<const HttpsTransport>, ErrorChain> create(
       const DaemonEndpoint& endpoint, HttpsLimits limits);
 

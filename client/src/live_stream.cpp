@@ -20,6 +20,7 @@
 
 #include <optional>
 
+#include "dial.hpp"
 #include "talvor/client/pinning.hpp"
 #include "talvor/client/url.hpp"
 #include "talvor/client/user_agent.hpp"
@@ -29,7 +30,6 @@ namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
 namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
-using tcp = boost::asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using namespace boost::asio::experimental::awaitable_operators;
 
@@ -56,8 +56,7 @@ struct Connection {
   std::optional<WebSocket> ws;
 
   Connection(const net::any_io_executor& executor, const std::string& pin) : verifier(pin) {
-    SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
-    install_pin_verifier(tls.native_handle(), verifier);
+    detail::configure_pinned_tls(tls.native_handle(), verifier);
     ws.emplace(executor, tls);
     set_rejection_sink(ws->next_layer().native_handle(), &rejection);
   }
@@ -93,13 +92,6 @@ using PumpInput = std::variant<FrameInput, ReadEnded, IdleFired, PingDue, OpInpu
 using InputChannel =
     net::experimental::concurrent_channel<void(boost::system::error_code, PumpInput)>;
 
-bool holds_control_character(std::string_view value) {
-  for (unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
-  }
-  return false;
-}
-
 std::string step_failure(std::string_view step, const beast::error_code& ec,
                          const std::string& rejection) {
   if (!rejection.empty()) return rejection;
@@ -121,32 +113,22 @@ net::awaitable<std::expected<std::unique_ptr<Connection>, std::string>> connect(
   if (!is_valid_host(e.host) || !boost::urls::parse_absolute_uri(url)) {
     co_return std::unexpected("invalid URL: " + url);
   }
-  const std::string authorization = "Bearer " + e.token.reveal();
-  if (holds_control_character(authorization)) {
-    co_return std::unexpected(std::string("invalid HTTP header value for Authorization"));
-  }
+  const auto authorization = detail::bearer_authorization(e.token);
+  if (!authorization) co_return std::unexpected(authorization.error().full_text());
 
   auto executor = co_await net::this_coro::executor;
   auto connection = std::make_unique<Connection>(executor, e.pin);
   WebSocket& ws = *connection->ws;
-  const std::string host(bare_host(e.host));
-  if (!is_ip_literal(e.host) &&
-      !SSL_set_tlsext_host_name(ws.next_layer().native_handle(), host.c_str())) {
-    co_return std::unexpected(std::string("cannot set the TLS server name"));
+  if (auto named = detail::set_server_name(ws.next_layer().native_handle(), e.host); !named) {
+    co_return std::unexpected(named.error().full_text());
   }
-
-  tcp::resolver resolver(executor);
-  net::steady_timer resolve_limit(executor, deadline);
-  auto resolved = co_await (resolver.async_resolve(host, std::to_string(e.port), use_tuple) ||
-                            resolve_limit.async_wait(use_tuple));
-  if (resolved.index() == 1) co_return std::unexpected(std::string("name resolution timed out"));
-  auto [resolve_ec, endpoints] = std::get<0>(std::move(resolved));
-  if (resolve_ec) co_return std::unexpected("dns error: " + resolve_ec.message());
+  auto endpoints = co_await detail::resolve(e.host, e.port, deadline);
+  if (!endpoints) co_return std::unexpected(endpoints.error().full_text());
 
   // The TCP stream's expiry bounds TCP, TLS and the opening handshake together.
   auto& tcp_layer = beast::get_lowest_layer(ws);
   tcp_layer.expires_at(deadline);
-  if (auto [ec, _] = co_await tcp_layer.async_connect(endpoints, use_tuple); ec) {
+  if (auto [ec, _] = co_await tcp_layer.async_connect(*endpoints, use_tuple); ec) {
     co_return std::unexpected(step_failure("tcp connect", ec, connection->rejection));
   }
   if (auto [ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::client, use_tuple);
@@ -155,7 +137,7 @@ net::awaitable<std::expected<std::unique_ptr<Connection>, std::string>> connect(
   }
   ws.read_message_max(task.settings.message_limit);
   ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
-    request.set(beast::http::field::authorization, authorization);
+    request.set(beast::http::field::authorization, *authorization);
     request.set(beast::http::field::user_agent, kUserAgent);
   }));
   websocket::response_type response;

@@ -265,4 +265,16 @@ TEST(DaemonClientCreate, RefusesAnAddressThatIsNoHost) {
   }
 }
 
+TEST(DaemonClientCreate, RefusesATokenThatWouldAddAHeaderLine) {
+  using namespace std::string_literals;
+  for (const std::string& token : {"tok\r\nX-Injected: 1"s, "tok\nX"s, "tok\0x"s, "tok\x7f"s}) {
+    const auto made = DaemonClient::create({"127.0.0.1", json::Secret(token), "p", 1});
+    ASSERT_FALSE(made) << testing::PrintToString(token);
+    EXPECT_EQ(made.error().full_text(),
+              "build pinned HTTP client: invalid HTTP header value for Authorization");
+  }
+  // A tab is allowed in a header value.
+  EXPECT_TRUE(DaemonClient::create({"127.0.0.1", json::Secret("tok\tx"), "p", 1}));
+}
+
 }  // namespace

@@ -106,6 +106,9 @@ TEST_P(ConnectionEnds, ReportsTheReasonAndReconnects) {
     const std::string reason = reason_of(h.next());
     EXPECT_NE(reason.find(c.reason_holds), std::string::npos)
         << "round " << round << ": " << reason;
+    // The bearer token never reaches a reason, which the shell shows and logs.
+    const std::string token = c.token.empty() ? LiveStreamHarness::kToken : c.token;
+    EXPECT_EQ(reason.find(token), std::string::npos) << reason;
   }
 }
 

@@ -45,7 +45,8 @@ class DaemonClient {
  public:
   // Builds the pinned HTTPS client; touches no network. Fails, under the
   // context "build pinned HTTP client", when the address is no host name or IP
-  // address (so no URL is ever built from it) or TLS cannot be set up.
+  // address (so no URL is ever built from it), the token holds a control
+  // character (so it can never add a header line) or TLS cannot be set up.
   static std::expected<DaemonClient, ErrorChain> create(DaemonEndpoint endpoint,
                                                         ClientLimits limits = {});
 
