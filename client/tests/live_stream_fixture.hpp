@@ -18,16 +18,18 @@
 #include "talvor/client/live_stream.hpp"
 #include "ws_standin.hpp"
 
-// The stream's rules a hundred times faster: pings every 100 ms, silence
-// after 300 ms, pauses of 10, 20, 40, 80, 150 ms.
+// The stream's rules run fast: pings every 250 ms, silence after 1 s, pauses
+// of 10, 20, 40, 80, 150 ms. The connect and silence limits keep room for a
+// TLS handshake under the sanitizers on a loaded two-core machine, where a
+// tighter limit turns a slow handshake into a spurious disconnect.
 inline talvor::client::LiveStreamSettings fast_settings() {
   using std::chrono::milliseconds;
   talvor::client::LiveStreamSettings s;
-  s.ping_interval = milliseconds(100);
-  s.idle_limit = milliseconds(300);
+  s.ping_interval = milliseconds(250);
+  s.idle_limit = milliseconds(1000);
   s.first_backoff = milliseconds(10);
   s.longest_backoff = milliseconds(150);
-  s.connect_limit = milliseconds(500);
+  s.connect_limit = milliseconds(3000);
   return s;
 }
 

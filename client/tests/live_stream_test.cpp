@@ -155,7 +155,7 @@ TEST(LiveStream, QuietServerThatAnswersPingsKeepsTheConnection) {
   LiveStreamHarness h;
   h.spawn();
   expect_connected(h.next());
-  std::this_thread::sleep_for(milliseconds(900));  // three idle limits
+  std::this_thread::sleep_for(milliseconds(3000));  // three idle limits
   StreamEvent none;
   EXPECT_FALSE(h.events()->try_receive([&](auto, StreamEvent e) { none = std::move(e); }))
       << "variant " << none.index();
@@ -197,14 +197,19 @@ TEST(LiveStream, BacksOffOneTwoFourEightFifteenFifteen) {
   LiveStreamHarness h;
   auto at = h.endpoint();
   at.port = closed_port();
-  h.spawn(at);
+  // The real pauses of 1, 2, 4, 8 and 15 s, ten times faster: long enough that a
+  // late wake-up on a loaded machine cannot pass for a wrong pause.
+  auto settings = fast_settings();
+  settings.first_backoff = milliseconds(100);
+  settings.longest_backoff = milliseconds(1500);
+  h.spawn(at, settings);
   std::vector<Clock::time_point> times;
   for (int i = 0; i < 7; ++i) {
     const auto event = h.next();
     EXPECT_FALSE(reason_of(event).empty());
     times.push_back(Clock::now());
   }
-  const std::vector<long> pauses_ms = {10, 20, 40, 80, 150, 150};
+  const std::vector<long> pauses_ms = {100, 200, 400, 800, 1500, 1500};
   // Times are taken where the test receives the events, so one late wake-up
   // shortens the next gap: the lower bound is checked on the running sum of the
   // pauses, which a late wake-up cannot shrink by more than its own lateness.
@@ -213,16 +218,17 @@ TEST(LiveStream, BacksOffOneTwoFourEightFifteenFifteen) {
     expected_total += pauses_ms[i];
     const auto total = std::chrono::duration_cast<milliseconds>(times[i + 1] - times[0]).count();
     EXPECT_GE(total, expected_total - 25) << "after pause " << i;
+    EXPECT_LT(total, expected_total + 600) << "after pause " << i;
     const auto gap = std::chrono::duration_cast<milliseconds>(times[i + 1] - times[i]).count();
-    EXPECT_LT(gap, pauses_ms[i] + 200) << "pause " << i;
+    EXPECT_LT(gap, pauses_ms[i] + 600) << "pause " << i;
   }
 }
 
 TEST(LiveStream, GoodConnectPutsThePauseBackToTheFirst) {
   LiveStreamHarness h;
   auto settings = fast_settings();
-  settings.first_backoff = milliseconds(100);
-  settings.longest_backoff = milliseconds(1600);
+  settings.first_backoff = milliseconds(400);
+  settings.longest_backoff = milliseconds(12800);
   h.server().set_behaviour(WsBehaviour::CloseAtOnce);
   h.spawn(settings);
   std::vector<Clock::time_point> connects;
@@ -231,11 +237,11 @@ TEST(LiveStream, GoodConnectPutsThePauseBackToTheFirst) {
     connects.push_back(Clock::now());
     EXPECT_EQ(reason_of(h.next()), "сервер закрыл соединение");
   }
-  // Without the reset the fifth connect would come 100+200+400+800 ms after the first.
+  // Without the reset the fifth connect would come 400+800+1600+3200 ms after the first.
   const auto span = std::chrono::duration_cast<milliseconds>(connects.back() - connects.front());
   // Generous below: the first connect may be seen late by the test, never early.
-  EXPECT_GE(span.count(), 4 * 100 - 40);
-  EXPECT_LT(span.count(), 1500);
+  EXPECT_GE(span.count(), 4 * 400 - 40);
+  EXPECT_LT(span.count(), 5000);
 }
 
 TEST(LiveStream, LastWatchIsSentAgainFirstAfterAReconnect) {
