@@ -103,6 +103,7 @@ export function sweepFilterNames(filters: readonly SweepFilter[], coinTf: unknow
 function short(value: unknown): string {
   const n = numberOf(value);
   if (n === null) return '—';
+  // Adding 0 turns a negative zero (from rounding -0.0000001) into "0".
   return String(Number(n.toFixed(6)) + 0);
 }
 
