@@ -9,7 +9,8 @@ function entries(tree: Tree, prefix = ''): Map<string, string[]> {
   for (const [key, value] of Object.entries(tree)) {
     const path = prefix ? `${prefix}.${key}` : key;
     if (typeof value === 'string') {
-      out.set(path, [...value.matchAll(/\{(\w+)\}/g)].map((m) => m[1]!).sort());
+      // Each placeholder once: Russian texts have more plural forms than English ones.
+      out.set(path, [...new Set([...value.matchAll(/\{(\w+)\}/g)].map((m) => m[1]!))].sort());
     } else {
       for (const [k, v] of entries(value, path)) out.set(k, v);
     }

@@ -1,6 +1,7 @@
 import { createI18n } from 'vue-i18n';
 import ru from './ru';
 import en from './en';
+import { pluralRules } from './plural';
 
 export const DEFAULT_LOCALE = 'ru';
 export const LOCALES = ['ru', 'en'] as const;
@@ -26,4 +27,5 @@ export const i18n = createI18n({
   locale,
   fallbackLocale: DEFAULT_LOCALE,
   messages,
+  pluralRules,
 });
