@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "talvor/backend/logging.hpp"
+#include "talvor/backend/test_support/captured.hpp"
 
 using namespace talvor::backend;
 namespace fs = std::filesystem;
@@ -57,12 +58,7 @@ std::string slurp(const fs::path& p) {
 }
 
 std::string slurp(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  return out;
+  return talvor::backend::test_support::captured(f);
 }
 
 class Logging : public testing::Test {

@@ -16,6 +16,7 @@
 #include "talvor/platform/bridge_messages.hpp"
 #include "talvor/platform/dirs.hpp"
 #include "talvor/platform/opener.hpp"
+#include "talvor/platform/secret_service.hpp"
 
 namespace talvor::platform {
 
@@ -275,6 +276,10 @@ backend::Chained<std::filesystem::path> GtkFramework::app_data_dir() const {
 }
 backend::Chained<std::filesystem::path> GtkFramework::app_log_dir() const {
   return platform::app_log_dir();
+}
+
+std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
+  return secret_service_keychain();
 }
 
 void GtkFramework::emit(std::string_view event, std::string payload_json) {
