@@ -16,6 +16,7 @@ class NullHost : public backend::Host {
  public:
   backend::Chained<std::filesystem::path> app_data_dir() const override { return "/tmp"; }
   backend::Chained<std::filesystem::path> app_log_dir() const override { return "/tmp"; }
+  std::shared_ptr<backend::Keychain> keychain() override { return nullptr; }
   void emit(std::string_view, std::string) override {}
 };
 

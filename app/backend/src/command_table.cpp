@@ -4,6 +4,7 @@
 
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
 
 namespace talvor::backend {
@@ -23,7 +24,7 @@ constexpr std::array table{
     handler("share_link_take"),
     handler("grid_preview", commands::grid_preview),
     handler("pairing_code"),
-    handler("pairing_has_maintenance_key"),
+    handler("pairing_has_maintenance_key", commands::pairing_has_maintenance_key),
     handler("app_version", commands::app_version),
     handler("app_platform", commands::app_platform),
     // Coins and their lifecycle.

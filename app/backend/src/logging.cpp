@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include "talvor/backend/private_files.hpp"
+
 namespace talvor::backend {
 
 namespace fs = std::filesystem;
@@ -161,15 +163,16 @@ std::shared_ptr<spdlog::sinks::sink> out_sink(std::FILE* out, spdlog::color_mode
   return std::make_shared<StdoutSink>(out, mode);
 }
 
-// The file sink, or none when the directory or the file cannot be had.
+// The file sink, or none when the directory or the file cannot be had. The
+// log names the paired server, so its folder and file are this user's alone.
 std::shared_ptr<spdlog::sinks::sink> file_sink(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return nullptr;
+  if (!create_private_dir(dir)) return nullptr;
   const fs::path file = dir / "talvor.log";
+  std::error_code ec;
   if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > log_rotate_bytes && !ec) {
     fs::rename(file, dir / "talvor.log.1", ec);  // a failed rename leaves the file to grow
   }
+  if (!make_private_file(file)) return nullptr;
   try {
     return std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
   } catch (const spdlog::spdlog_ex&) {
@@ -203,6 +206,41 @@ LogOutputs setup_logging(const std::optional<fs::path>& log_dir, const LogEnv& e
   return outputs;
 }
 
+void append_escaped(std::string& line, std::string_view value) {
+  static constexpr char hex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    switch (c) {
+      case '\n':
+        line += "\\n";
+        continue;
+      case '\r':
+        line += "\\r";
+        continue;
+      case '\t':
+        line += "\\t";
+        continue;
+      case '\\':
+        line += "\\\\";
+        continue;
+      default:
+        break;
+    }
+    // C1 controls arrive as UTF-8 (0xC2 0x80..0x9F); a terminal may act on them too.
+    const bool c1 = c == 0xC2 && i + 1 < value.size() &&
+                    static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(value[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      const unsigned char code = c1 ? static_cast<unsigned char>(value[++i]) : c;
+      line += "\\x";
+      line += hex[code >> 4];
+      line += hex[code & 0xF];
+      continue;
+    }
+    line += value[i];
+  }
+}
+
 namespace log {
 
 bool enabled(LogLevel level, std::string_view target) {
@@ -224,7 +262,7 @@ void event(LogLevel level, std::string_view target, std::string_view message,
     line += ' ';
     line += field.name;
     line += '=';
-    line += field.value;
+    append_escaped(line, field.value);
   }
   state->logger->log(spdlog_level(level), std::string_view(line));
 }

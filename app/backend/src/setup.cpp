@@ -1,13 +1,7 @@
-#include <system_error>
-
 #include "talvor/backend/logging.hpp"
 #include "talvor/backend/run.hpp"
 
 namespace talvor::backend {
-
-namespace {
-constexpr std::string_view log_target = "talvor::backend::setup";
-}
 
 Chained<AppState> setup_app(Host& host, std::FILE* log_out) {
   // Without a log directory the application still runs, logging to standard output.
@@ -18,14 +12,10 @@ Chained<AppState> setup_app(Host& host, std::FILE* log_out) {
   auto data_dir = host.app_data_dir();
   if (!data_dir)
     return std::unexpected(std::move(data_dir).error().context("resolve app data dir"));
-  std::error_code ec;
-  std::filesystem::create_directories(*data_dir, ec);
-  if (ec) {
-    return std::unexpected(
-        ErrorChain::message(ec.message()).context("create app data dir " + data_dir->string()));
-  }
-  log::info(log_target, "application state ready", {{"data_dir", data_dir->string()}});
-  return AppState{*data_dir};
+  auto store = Store::create(*data_dir, host.keychain());
+  if (!store) return std::unexpected(std::move(store).error());
+  (*store)->audit_slots();
+  return AppState{std::move(*store)};
 }
 
 }  // namespace talvor::backend

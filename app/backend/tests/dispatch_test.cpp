@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "talvor/backend/invoke.hpp"
+#include "talvor/backend/test_support/bare_host.hpp"
 
 using namespace talvor::backend;
 
 namespace {
-
-class NoDirs : public Host {
- public:
-  Chained<std::filesystem::path> app_data_dir() const override {
-    return std::unexpected(ErrorChain::message("no data dir in tests"));
-  }
-  Chained<std::filesystem::path> app_log_dir() const override {
-    return std::unexpected(ErrorChain::message("no log dir in tests"));
-  }
-  void emit(std::string_view, std::string) override {}
-};
 
 class Dispatch : public testing::Test {
  protected:
@@ -42,7 +32,7 @@ class Dispatch : public testing::Test {
     return {false, reply.error().to_json()};
   }
 
-  NoDirs host_;
+  test_support::BareHost host_;
   Runtime runtime_{2};
   InvokeHandler handler_{host_, runtime_.executor()};
 };
@@ -222,7 +212,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "export_csv",
       "share_link_take",
       "pairing_code",
-      "pairing_has_maintenance_key",
       "daemon_coins",
       "daemon_coin_start",
       "daemon_coin_reconfigure",
@@ -315,7 +304,7 @@ TEST(CommandTable, BodiesNotBuiltYet) {
 }
 
 TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {
-  NoDirs host;
+  test_support::BareHost host;
   Runtime runtime(1);
   InvokeHandler handler(host, runtime.executor());
   std::optional<Reply> answer;

@@ -1,11 +1,15 @@
-// Logging: the filter, the rotation at start-up, the two outputs and colour.
+// Logging: the filter, the rotation at start-up, the two outputs and colour,
+// private log files, and field values that cannot forge a line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "talvor/backend/logging.hpp"
+#include "talvor/backend/test_support/captured.hpp"
 
 using namespace talvor::backend;
 namespace fs = std::filesystem;
@@ -54,12 +58,7 @@ std::string slurp(const fs::path& p) {
 }
 
 std::string slurp(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  return out;
+  return talvor::backend::test_support::captured(f);
 }
 
 class Logging : public testing::Test {
@@ -104,6 +103,74 @@ TEST_F(Logging, EveryEventGoesToStdoutAndThenTheFileWithoutColour) {
   EXPECT_EQ(file[19], '.');
   EXPECT_EQ(file[26], 'Z');
 }
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST_F(Logging, FolderAndFileAreTheUsersAloneWhateverTheMask) {
+  const mode_t old_mask = ::umask(022);
+  setup_logging(dir_ / "logs", LogEnv{}, out_);
+  ::umask(old_mask);
+  log::info("t", "private");
+  EXPECT_EQ(mode_of(dir_), 0700u);
+  EXPECT_EQ(mode_of(dir_ / "logs"), 0700u);
+  EXPECT_EQ(mode_of(dir_ / "logs" / "talvor.log"), 0600u);
+}
+
+TEST_F(Logging, AnOpenLogFromBeforeIsNarrowed) {
+  write_log_of(10);
+  fs::permissions(dir_, fs::perms(0755));
+  fs::permissions(dir_ / "talvor.log", fs::perms(0644));
+  setup_logging(dir_, LogEnv{}, out_);
+  EXPECT_EQ(mode_of(dir_), 0700u);
+  EXPECT_EQ(mode_of(dir_ / "talvor.log"), 0600u);
+  EXPECT_EQ(slurp(dir_ / "talvor.log"), std::string(10, 'x'));
+}
+
+TEST_F(Logging, AFieldWithALineBreakStaysOnItsLine) {
+  setup_logging(dir_, LogEnv{}, out_);
+  log::warn("t", "bad host", {{"host", "h\n2026-01-01T00:00:00.000000Z ERROR t: forged"}});
+  const std::string text = slurp(dir_ / "talvor.log");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("host=h\\n2026-01-01T00:00:00.000000Z ERROR t: forged\n"), std::string::npos)
+      << text;
+}
+
+struct EscapeCase {
+  const char* name;
+  std::string value;
+  std::string written;
+  friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FieldValue : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(FieldValue, IsWrittenWithItsControlsEscaped) {
+  std::string line = "k=";
+  append_escaped(line, GetParam().value);
+  EXPECT_EQ(line, "k=" + GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldValue,
+    testing::Values(EscapeCase{"plain_text_unchanged", "daemon_pairing_token",
+                               "daemon_pairing_token"},
+                    EscapeCase{"cyrillic_unchanged", "ошибка чтения", "ошибка чтения"},
+                    EscapeCase{"line_feed", "a\nb", "a\\nb"},
+                    EscapeCase{"carriage_return", "a\rb", "a\\rb"},
+                    EscapeCase{"tab", "a\tb", "a\\tb"},
+                    EscapeCase{"escape_sequence", "\x1b[31mred", "\\x1b[31mred"},
+                    EscapeCase{"nul_and_delete", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+                    EscapeCase{"c1_control",
+                               "a\xc2\x9b"
+                               "31m",
+                               "a\\x9b31m"},
+                    EscapeCase{"backslash_doubled", "C:\\n", "C:\\\\n"},
+                    EscapeCase{"latin1_letter_kept", "caf\xc3\xa9", "caf\xc3\xa9"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(Logging, MalformedFilterFallsBackToInfo) {
   setup_logging(dir_, LogEnv{"this is not a filter", std::nullopt}, out_);

@@ -1,6 +1,7 @@
 #include "talvor/platform/dirs.hpp"
 
 #include <cstdlib>
+#include <string>
 
 #include "talvor/backend/product.hpp"
 
@@ -8,15 +9,30 @@ namespace talvor::platform {
 
 namespace fs = std::filesystem;
 
-backend::Chained<fs::path> app_data_dir() {
-  // A relative XDG_DATA_HOME is invalid by the base-directory rules and ignored.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+namespace {
+
+// The application's folder under an XDG base directory: the variable's value,
+// else its default below the home folder.
+backend::Chained<fs::path> under_base_dir(const char* variable, const fs::path& fallback) {
+  // A relative value is invalid by the base-directory rules and ignored.
+  if (const char* xdg = std::getenv(variable); xdg && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / backend::product::identifier;
   }
   if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute()) {
-    return fs::path(home) / ".local" / "share" / backend::product::identifier;
+    return fs::path(home) / fallback / backend::product::identifier;
   }
-  return std::unexpected(backend::ErrorChain::message("neither XDG_DATA_HOME nor HOME is set"));
+  return std::unexpected(
+      backend::ErrorChain::message("neither " + std::string(variable) + " nor HOME is set"));
+}
+
+}  // namespace
+
+backend::Chained<fs::path> app_data_dir() {
+  return under_base_dir("XDG_DATA_HOME", fs::path(".local") / "share");
+}
+
+backend::Chained<fs::path> app_cache_dir() {
+  return under_base_dir("XDG_CACHE_HOME", ".cache");
 }
 
 backend::Chained<fs::path> app_log_dir() {

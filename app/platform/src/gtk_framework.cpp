@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "talvor/backend/logging.hpp"
+#include "talvor/backend/private_files.hpp"
 #include "talvor/backend/product.hpp"
 #include "talvor/platform/app_context.hpp"
 #include "talvor/platform/asset_scheme.hpp"
@@ -16,6 +17,7 @@
 #include "talvor/platform/bridge_messages.hpp"
 #include "talvor/platform/dirs.hpp"
 #include "talvor/platform/opener.hpp"
+#include "talvor/platform/secret_service.hpp"
 
 namespace talvor::platform {
 
@@ -40,6 +42,23 @@ bool launch_with_system(const std::string& url) {
     g_error_free(error);
   }
   return ok != FALSE;
+}
+
+// WebKit keeps its website data (local storage, cookies) and its caches in
+// the application's own folders, not in folders named after the program, so
+// removing the application's data and cache leaves nothing of it behind.
+// Without a home to put them in, nothing is kept at all.
+WebKitWebsiteDataManager* website_data_manager() {
+  const auto data = app_data_dir();
+  const auto cache = app_cache_dir();
+  if (!data || !cache) return webkit_website_data_manager_new_ephemeral();
+  const std::filesystem::path data_dir = *data / "webkit";
+  const std::filesystem::path cache_dir = *cache / "webkit";
+  // WebKit creates them too, but with the process's mask.
+  (void)backend::create_private_dir(data_dir);
+  (void)backend::create_private_dir(cache_dir);
+  return webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                         "base-cache-directory", cache_dir.c_str(), nullptr);
 }
 
 bool is_app_uri(std::string_view uri) {
@@ -173,7 +192,9 @@ struct GtkFramework::Impl {
 
   void create_window() {
     // A context of its own: the scheme handler points at this window's state.
-    context = webkit_web_context_new();
+    WebKitWebsiteDataManager* website_data = website_data_manager();
+    context = webkit_web_context_new_with_website_data_manager(website_data);
+    g_object_unref(website_data);
     const std::string scheme(asset_scheme);
     webkit_web_context_register_uri_scheme(
         context, scheme.c_str(),
@@ -275,6 +296,10 @@ backend::Chained<std::filesystem::path> GtkFramework::app_data_dir() const {
 }
 backend::Chained<std::filesystem::path> GtkFramework::app_log_dir() const {
   return platform::app_log_dir();
+}
+
+std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
+  return secret_service_keychain();
 }
 
 void GtkFramework::emit(std::string_view event, std::string payload_json) {

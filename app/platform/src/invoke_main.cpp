@@ -4,7 +4,8 @@
 // Prints the resolved JSON and exits 0, or prints the rejection (the plain
 // text, or the CommandError JSON) and exits 1. Events are written to standard
 // error as "event NAME PAYLOAD". It uses the application's own directories
-// (XDG_DATA_HOME moves them); its log lines go to standard error.
+// (XDG_DATA_HOME moves them) and the desktop's keychain, as the window does;
+// its log lines go to standard error.
 #include <cstdio>
 #include <future>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "talvor/backend/run.hpp"
 #include "talvor/json/codec.hpp"
 #include "talvor/platform/dirs.hpp"
+#include "talvor/platform/secret_service.hpp"
 
 namespace {
 
@@ -23,6 +25,9 @@ class HeadlessHost : public talvor::backend::Host {
   }
   talvor::backend::Chained<std::filesystem::path> app_log_dir() const override {
     return talvor::platform::app_log_dir();
+  }
+  std::shared_ptr<talvor::backend::Keychain> keychain() override {
+    return talvor::platform::secret_service_keychain();
   }
   void emit(std::string_view event, std::string payload_json) override {
     std::cerr << "event " << event << ' ' << payload_json << '\n';

@@ -45,6 +45,7 @@ class Window : public testing::Test {
     data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
     fs::remove_all(data_home_);
     setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (data_home_ / "cache").c_str(), 1);
     framework_.emplace(
         platform::GtkOptions{"https://talvor.ostel.app", [this](const std::string& u) {
                                opened_.push_back(u);
@@ -139,6 +140,27 @@ TEST_F(Window, LoadsTheEmbeddedInterfaceUnderItsPolicy) {
                "  const img = document.createElement('img'); img.src = 'http://127.0.0.1:9/x.png';"
                "  document.body.appendChild(img); })"),
             R"("img-src")");
+}
+
+// WebKit keeps what a page stores in the application's own folders, never in
+// folders of its own named after the program.
+TEST_F(Window, WebsiteDataStaysInTheApplicationsFolders) {
+  EXPECT_EQ(js("localStorage.setItem('probe', 'kept'); return localStorage.getItem('probe')"),
+            "\"kept\"");
+  const fs::path app_data = data_home_ / "com.ostel.talvor" / "webkit";
+  const auto holds_a_file = [&] {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(app_data, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_regular_file()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(iterate_until(holds_a_file, std::chrono::seconds(20)))
+      << "nothing under " << app_data;
+  EXPECT_TRUE(fs::exists(data_home_ / "cache" / "com.ostel.talvor" / "webkit"));
+  EXPECT_FALSE(fs::exists(data_home_ / "talvor"));
+  EXPECT_FALSE(fs::exists(data_home_ / "cache" / "talvor"));
 }
 
 TEST_F(Window, CallsResolveAndRejectWithTheExactTexts) {

@@ -61,6 +61,12 @@ enum class LogOutputs : std::uint8_t { StdoutAndFile, StdoutOnly };
 LogOutputs setup_logging(const std::optional<std::filesystem::path>& log_dir, const LogEnv& env,
                          std::FILE* out = stdout);
 
+// Appends a field's value to a log line so that it cannot end the line or
+// start another: line breaks, tabs and other control characters become
+// escapes (\n, \r, \t, \x1b), and a backslash is doubled so an escape in
+// the line always means one of these.
+void append_escaped(std::string& line, std::string_view value);
+
 namespace log {
 
 struct Field {

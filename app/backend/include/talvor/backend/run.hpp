@@ -30,8 +30,9 @@ class Framework : public Host {
   virtual void run_event_loop(std::function<Chained<void>()> setup, CallSink calls) = 0;
 };
 
-// The setup hook's work: logging (to `log_out` and the log file), the data
-// directory and the managed state.
+// The setup hook's work: logging (to `log_out` and the log file), the store
+// over the data directory (which it creates), the start-up audit of the
+// keychain slots, and the managed state.
 Chained<AppState> setup_app(Host& host, std::FILE* log_out = stdout);
 
 // Starts the application on `framework` and returns the process's exit status.

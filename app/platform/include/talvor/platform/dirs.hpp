@@ -1,7 +1,8 @@
 #pragma once
 // The application's directories on this desktop: data under
 // $XDG_DATA_HOME/com.ostel.talvor (else ~/.local/share/com.ostel.talvor), logs
-// in its logs/ folder. Tests point XDG_DATA_HOME elsewhere.
+// in its logs/ folder, caches under $XDG_CACHE_HOME/com.ostel.talvor (else
+// ~/.cache/com.ostel.talvor). Tests point XDG_DATA_HOME and XDG_CACHE_HOME elsewhere.
 
 #include <filesystem>
 
@@ -11,5 +12,6 @@ namespace talvor::platform {
 
 backend::Chained<std::filesystem::path> app_data_dir();
 backend::Chained<std::filesystem::path> app_log_dir();
+backend::Chained<std::filesystem::path> app_cache_dir();
 
 }  // namespace talvor::platform
