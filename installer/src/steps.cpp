@@ -71,8 +71,13 @@ std::string maintenance_key_script(std::string_view public_key_line) {
   return "set -e\n"
          "mkdir -p /root/.ssh && chmod 700 /root/.ssh\n"
          "touch /root/.ssh/authorized_keys && chmod 600 /root/.ssh/authorized_keys\n" +
-         fill("grep -qxF {} /root/.ssh/authorized_keys || echo {} >> /root/.ssh/authorized_keys\n",
-              {key, key}) +
+         // A file whose last line lacks its newline would otherwise glue the
+         // key to that line and spoil both keys.
+         fill(
+             "grep -qxF {} /root/.ssh/authorized_keys || { [ -z \"$(tail -c 1 "
+             "/root/.ssh/authorized_keys)\" ] || echo >> /root/.ssh/authorized_keys; echo {} >> "
+             "/root/.ssh/authorized_keys; }\n",
+             {key, key}) +
          "echo \"MAINTENANCE_KEY=installed\"\n";
 }
 
@@ -198,9 +203,15 @@ std::string uninstall_script(bool purge, const std::optional<std::string>& publi
   std::string key_part = "echo \"KEY_REVOKED=no\"";
   if (public_key_line) {
     key_part = fill(
+        // grep answers 1 when no line is left, which is fine; 2 when it could
+        // not read or write, and then the partial copy must not replace the file.
         "if [ -f /root/.ssh/authorized_keys ]; then\n"
-        "  grep -vxF {} /root/.ssh/authorized_keys > /root/.ssh/authorized_keys.tmp || true\n"
-        "  mv /root/.ssh/authorized_keys.tmp /root/.ssh/authorized_keys\n"
+        "  if grep -vxF {} /root/.ssh/authorized_keys > /root/.ssh/authorized_keys.tmp || [ $? -eq "
+        "1 ]; then\n"
+        "    mv /root/.ssh/authorized_keys.tmp /root/.ssh/authorized_keys\n"
+        "  else\n"
+        "    rm -f /root/.ssh/authorized_keys.tmp\n"
+        "  fi\n"
         "  chmod 600 /root/.ssh/authorized_keys\n"
         "fi\n"
         "echo \"KEY_REVOKED=yes\"",

@@ -207,6 +207,28 @@ TEST(Install, AKeyLineStaysOneWordForTheShell) {
             "0\n0\n");
 }
 
+TEST(Install, TheUsersOwnKeysSurviveTheMaintenanceKey) {
+  TestHost host;
+  auto session = host.root_session();
+  const std::string theirs = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOwnKey user@laptop";
+  const std::string ours = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIMaint ostel-talvor-wizard";
+  // Their file's last line has no newline: ours still goes on a line of its own.
+  host.shell("mkdir -p /root/.ssh && printf '%s' " + steps::sh_quote(theirs) +
+             " > /root/.ssh/authorized_keys");
+  step(session, steps::maintenance_key_script(ours), "установка ключа обслуживания");
+  EXPECT_EQ(host.shell("cat /root/.ssh/authorized_keys"), theirs + "\n" + ours + "\n");
+
+  // A removal whose grep fails (a full disk, say) keeps the file whole.
+  host.shell("printf '#!/bin/sh\\nexit 2\\n' > /usr/local/bin/grep; chmod 755 /usr/local/bin/grep");
+  step(session, steps::uninstall_script(false, ours), "удаление");
+  EXPECT_EQ(host.shell("cat /root/.ssh/authorized_keys; ls /root/.ssh"),
+            theirs + "\n" + ours + "\nauthorized_keys\n");
+
+  host.shell("rm /usr/local/bin/grep");
+  step(session, steps::uninstall_script(false, ours), "удаление");
+  EXPECT_EQ(host.shell("cat /root/.ssh/authorized_keys"), theirs + "\n");
+}
+
 struct FirewallCase {
   const char* variant;
   std::string answer;
