@@ -10,34 +10,6 @@ namespace talvor::cabinet {
 
 namespace {
 
-// The code points with the Unicode White_Space property beyond ASCII, as UTF-8.
-constexpr std::array<std::string_view, 19> wide_spaces = {
-    "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a",
-    "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
-
-bool ascii_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::size_t leading_space(std::string_view s) {
-  if (s.empty()) return 0;
-  if (ascii_space(s.front())) return 1;
-  for (std::string_view w : wide_spaces) {
-    if (s.starts_with(w)) return w.size();
-  }
-  return 0;
-}
-
-std::size_t trailing_space(std::string_view s) {
-  if (s.empty()) return 0;
-  if (ascii_space(s.back())) return 1;
-  for (std::string_view w : wide_spaces) {
-    if (s.ends_with(w)) return w.size();
-  }
-  return 0;
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -98,12 +70,6 @@ bool decimal_form(std::string_view s, bool& all_zero, long long& magnitude) {
 }
 
 }  // namespace
-
-std::string_view trim_unicode_space(std::string_view s) {
-  while (std::size_t n = leading_space(s)) s.remove_prefix(n);
-  while (std::size_t n = trailing_space(s)) s.remove_suffix(n);
-  return s;
-}
 
 std::optional<double> numericish_text(std::string_view text) {
   std::string_view s = trim_unicode_space(text);

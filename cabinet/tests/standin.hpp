@@ -5,9 +5,6 @@
 #include <sys/types.h>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/use_future.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "talvor/cabinet/https_client.hpp"
 #include "talvor/cabinet/oauth.hpp"
 #include "talvor/json/codec.hpp"
+#include "talvor/testing/run_to_end.hpp"
 
 namespace standin {
 
@@ -47,10 +45,7 @@ struct Fault {
 // Runs one awaitable to its end on a fresh io_context.
 template <class T>
 T run(boost::asio::awaitable<T> work) {
-  boost::asio::io_context io;
-  auto result = boost::asio::co_spawn(io, std::move(work), boost::asio::use_future);
-  io.run();
-  return result.get();
+  return talvor::test_support::run_to_end(std::move(work));
 }
 
 class StandIn {

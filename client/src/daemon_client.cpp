@@ -1,8 +1,8 @@
 #include "talvor/client/daemon_client.hpp"
 
 #include "https_transport.hpp"
-#include "talvor/client/text.hpp"
 #include "talvor/client/url.hpp"
+#include "talvor/json/utf8.hpp"
 
 namespace talvor::client {
 
@@ -65,7 +65,7 @@ Reply<std::string> DaemonClient::exchange_on(DaemonClient self, Method method, s
   if (reply->status == 401) co_return std::unexpected(ClientError::Unauthorized{});
   if (reply->status < 200 || reply->status > 299) {
     // A body that could not be read counts as the empty text.
-    const std::string text = reply->body_failure ? std::string() : valid_utf8(reply->body);
+    const std::string text = reply->body_failure ? std::string() : json::lossy_utf8(reply->body);
     co_return std::unexpected(
         ClientError::Api{parse_error_body(text), static_cast<std::uint16_t>(reply->status)});
   }

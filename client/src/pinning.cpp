@@ -9,6 +9,8 @@
 #include <array>
 #include <cctype>
 
+#include "talvor/json/hex.hpp"
+
 namespace talvor::client {
 namespace {
 
@@ -19,17 +21,6 @@ std::string openssl_error_text() {
   std::array<char, 256> buffer{};
   ERR_error_string_n(code, buffer.data(), buffer.size());
   return buffer.data();
-}
-
-std::string lower_hex(std::span<const unsigned char> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 0x0f]);
-  }
-  return out;
 }
 
 // One ex_data slot per process for the per-connection rejection text.
@@ -90,7 +81,7 @@ std::expected<std::string, std::string> spki_fingerprint(std::span<const unsigne
                                  &digest_length, EVP_sha256(), nullptr) == 1;
   OPENSSL_free(spki);
   if (!hashed) return std::unexpected("certificate is not valid X.509: " + openssl_error_text());
-  return lower_hex(std::span<const unsigned char>(digest.data(), digest_length));
+  return json::lower_hex(std::span<const unsigned char>(digest.data(), digest_length));
 }
 
 SpkiPinVerifier::SpkiPinVerifier(std::string pin) : expected_spki_sha256_(std::move(pin)) {

@@ -4,22 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/use_future.hpp>
-
 #include "daemon_state.hpp"
 #include "standin.hpp"
 #include "talvor/client/daemon_client.hpp"
+#include "talvor/testing/run_to_end.hpp"
 
-// Runs one client operation on an I/O context of its own to its end.
-template <class T>
-T run_to_end(boost::asio::awaitable<T> operation) {
-  boost::asio::io_context io;
-  auto result = boost::asio::co_spawn(io, std::move(operation), boost::asio::use_future);
-  io.run();
-  return result.get();
-}
+using talvor::test_support::run_to_end;
 
 class StandinTest : public testing::Test {
  protected:

@@ -71,6 +71,9 @@ Reply Standin::handle(const Request& request) {
     reply.status = *fault->status;
     reply.body = fault->body;
     reply.content_type = fault->content_type;
+  } else if (request.method == "GET" && Router::path_of(request.target) == "/healthz") {
+    // The installer's health check asks without a token, as a load balancer would.
+    reply = Reply{200, "ok", "text/plain"};
   } else {
     const auto authorization = request.headers.find("authorization");
     if (authorization == request.headers.end() || authorization->second != "Bearer " + token_) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "talvor/backend/command_error.hpp"
+#include "talvor/backend/installer_error.hpp"
 #include "talvor/backend/markers.hpp"
 
 using namespace talvor::backend;
@@ -96,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return ErrorChain::of(PreflightRefused{}).context("install"); },
                   R"({"code":"install_failed","params":{"all":"","detail":"сервер не подходит: "},)"
                   R"("message":"сервер не подходит: "})"},
+        ChainCase{"installer_host_key_change_below_its_context",
+                  [] {
+                    return chain_of(
+                        talvor::installer::Error::of(HostKeyChanged{"SHA256:old", "SHA256:new"})
+                            .context("не удалось подключиться к 10.0.0.5:22"));
+                  },
+                  R"({"code":"host_key_changed","params":{"expected":"SHA256:old",)"
+                  R"("got":"SHA256:new"},"message":"ключ сервера изменился (ожидался )"
+                  R"(SHA256:old, получен SHA256:new) — подключение остановлено"})"},
+        ChainCase{"installer_texts_keep_their_order",
+                  [] {
+                    return chain_of(talvor::installer::Error::message("Connection refused")
+                                        .context("не удалось подключиться к 10.0.0.5:22")
+                                        .context("install"));
+                  },
+                  R"({"code":"client_internal","params":{"detail":"install: не удалось )"
+                  R"(подключиться к 10.0.0.5:22: Connection refused"},"message":"install: )"
+                  R"(не удалось подключиться к 10.0.0.5:22: Connection refused"})"},
+        ChainCase{"installer_refusal_passes_unchanged",
+                  [] {
+                    return chain_of(talvor::installer::Error::of(
+                        Refusal(ErrorCode::DaemonDowngrade, "новее").with("installed", "9.9.9")));
+                  },
+                  R"({"code":"daemon_downgrade","params":{"installed":"9.9.9"},)"
+                  R"("message":"новее"})"},
         ChainCase{"empty_texts_still_join", [] { return ErrorChain::message("").context("outer"); },
                   R"({"code":"client_internal","params":{"detail":"outer: "},)"
                   R"("message":"outer: "})"}),

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "talvor/json/codec.hpp"
+#include "talvor/json/utf8.hpp"
 
 namespace talvor::cabinet {
 
@@ -24,7 +25,7 @@ struct IntIsh {
 };
 
 // The text without the characters of the Unicode White_Space property at both ends.
-std::string_view trim_unicode_space(std::string_view text);
+using json::trim_unicode_space;
 
 // The text rules, after trimming Unicode white space at both ends.
 std::optional<double> numericish_text(std::string_view text);

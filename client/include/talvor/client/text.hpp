@@ -16,7 +16,4 @@ bool is_blank(std::string_view text);
 // The words of a UTF-8 text split at Unicode white space, empty words dropped.
 std::vector<std::string_view> split_white_space(std::string_view text);
 
-// The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view bytes);
-
 }  // namespace talvor::client
