@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
   }
 
   // Read only once the application's own page has loaded: a script run
-  // earlier would run in the blank page before it and time itself.
+  // earlier would run in the blank page before it and time itself. The paint
+  // entry may come a frame after the screen is in place, so it is waited for.
   iterate_until([&] {
     const char* uri = webkit_web_view_get_uri(view);
     return uri != nullptr && std::string_view(uri).starts_with("talvor:") &&
@@ -189,7 +190,11 @@ int main(int argc, char** argv) {
       "await new Promise(done => { const check = () => document.querySelector("
       "  '[data-screen]:not([data-screen=\"loading\"])') ? done() : setTimeout(check, 5); check(); "
       "});"
-      "const paint = performance.getEntriesByName('first-contentful-paint')[0];"
+      "const paint = await new Promise(done => {"
+      "  const seen = () => performance.getEntriesByName('first-contentful-paint')[0];"
+      "  const check = (tries) => seen() || tries === 0 ? done(seen()) : setTimeout(check, 5, "
+      "tries - 1);"
+      "  check(2000); });"
       "const screen = performance.getEntriesByType('mark').find(m => m.name.startsWith('screen:'));"
       "const at = entry => entry ? Math.round(performance.timeOrigin + entry.startTime) : -1;"
       "return at(paint) + ' ' + at(screen)");
