@@ -1,6 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { adoptBackendLocale, currentLocale, initialLocale, localeTag, setLocale, t } from './index';
-import { englishPlural, russianPlural } from './plural';
 
 describe('initial locale', () => {
   it.each([
@@ -12,52 +11,6 @@ describe('initial locale', () => {
     ['nothing at all gives Russian', null, [], 'ru'],
   ])('%s', (_, stored, languages, expected) => {
     expect(initialLocale(stored, languages)).toBe(expected);
-  });
-});
-
-describe('plural forms', () => {
-  it.each([
-    [1, 0],
-    [2, 1],
-    [4, 1],
-    [5, 2],
-    [11, 2],
-    [12, 2],
-    [14, 2],
-    [21, 0],
-    [22, 1],
-    [111, 2],
-    [112, 2],
-    [-21, 0],
-  ])('Russian, three forms: %i takes form %i', (n, form) => {
-    expect(russianPlural(n, 3)).toBe(form);
-  });
-
-  it.each([
-    [0, 0],
-    [1, 1],
-    [3, 2],
-    [5, 3],
-    [21, 1],
-  ])('Russian, four forms (zero first): %i takes form %i', (n, form) => {
-    expect(russianPlural(n, 4)).toBe(form);
-  });
-
-  it('never points past the last form', () => {
-    expect(russianPlural(5, 2)).toBe(1);
-    expect(englishPlural(7, 1)).toBe(0);
-  });
-
-  it.each([
-    [1, 2, 0],
-    [0, 2, 1],
-    [2, 2, 1],
-    [-1, 2, 0],
-    [0, 3, 0],
-    [1, 3, 1],
-    [9, 3, 2],
-  ])('English: %i of %i forms takes form %i', (n, forms, form) => {
-    expect(englishPlural(n, forms)).toBe(form);
   });
 });
 

@@ -3,6 +3,7 @@
 import { hasKey, t } from '../i18n';
 import { parseTf } from './timeframes';
 import { symbolLabel } from './symbols';
+import { KIND_NAMES, type FilterKind } from '../strategy/filters';
 
 export interface CommandError {
   code: string;
@@ -19,19 +20,6 @@ export function isCommandError(value: unknown): value is CommandError {
 export function errorCodeOf(error: unknown): string {
   return isCommandError(error) ? error.code : '';
 }
-
-// The entry-filter kinds with their display names, the same in both languages.
-const ENTRY_FILTER_NAMES: Record<string, string> = {
-  rsi: 'RSI',
-  macd: 'MACD',
-  stoch: 'Stochastic',
-  sma: 'SMA',
-  roc: 'RoC',
-  atr_pct: 'ATR%',
-  dump: 'DUMP',
-  turtle: 'Turtle Zone',
-  adx: 'ADX',
-};
 
 // A text, never empty, when the catalogue has the key.
 function filled(key: string, params: Record<string, unknown>): string {
@@ -51,7 +39,7 @@ function commandErrorText(error: CommandError): string {
   if (tf !== null && tf === parseTf(params.interval)) tf = null;
 
   const kind = typeof params.kind === 'string' ? params.kind : '';
-  const filterName = ENTRY_FILTER_NAMES[kind];
+  const filterName = Object.hasOwn(KIND_NAMES, kind) ? KIND_NAMES[kind as FilterKind] : undefined;
   if (filterName !== undefined) {
     params.filter =
       tf === null
