@@ -3,11 +3,14 @@
 // same embedded page from the same scheme and answers the page's calls with a
 // fixed reply straight from the message handler, with no backend behind it.
 //   talvor_bench_window app|bare
-// Prints, one per line: "painted" as soon as the interface shows it is alive
-// and two frames have been drawn; then "rss_kb N" for the whole process tree
-// (this process and WebKit's helper processes); then "rtt_us P50 P90 MEAN" for
-// round trips of app_version from the page (median, 90th percentile and mean;
-// the page's clock may be coarse, the mean over 2000 calls is not).
+// Prints, one per line, once the page has loaded and shows its first screen:
+// "first_paint_epoch_ms T" (the page's first contentful paint) and
+// "screen_epoch_ms T" (the interface's first screen past loading), both on the
+// wall clock so the caller measures them from the moment it started the
+// process; then "rss_kb N" for the whole process tree (this process and
+// WebKit's helper processes); then "rtt_us P50 P90 MEAN" for round trips of
+// app_version from the page. The page's clock ticks in whole milliseconds, so
+// calls are timed in blocks of 100 and the percentiles are of block means.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "talvor/backend/invoke.hpp"
 #include "talvor/platform/app_context.hpp"
@@ -173,12 +177,30 @@ int main(int argc, char** argv) {
     view = bare.view;
   }
 
-  const char* painted =
-      "await new Promise(done => { const check = () => document.getElementById('alive')"
-      "  ? requestAnimationFrame(() => requestAnimationFrame(done)) : setTimeout(check, 1);"
-      "  check(); }); return 'ok'";
-  run_js(view, painted);
-  std::printf("painted\n");
+  // Read only once the application's own page has loaded: a script run
+  // earlier would run in the blank page before it and time itself. The paint
+  // entry may come a frame after the screen is in place, so it is waited for.
+  iterate_until([&] {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && std::string_view(uri).starts_with("talvor:") &&
+           !webkit_web_view_is_loading(view);
+  });
+  const std::string painted = run_js(
+      view,
+      "await new Promise(done => { const check = () => document.querySelector("
+      "  '[data-screen]:not([data-screen=\"loading\"])') ? done() : setTimeout(check, 5); check(); "
+      "});"
+      "const paint = await new Promise(done => {"
+      "  const seen = () => performance.getEntriesByName('first-contentful-paint')[0];"
+      "  const check = (tries) => seen() || tries === 0 ? done(seen()) : setTimeout(check, 5, "
+      "tries - 1);"
+      "  check(2000); });"
+      "const screen = performance.getEntriesByType('mark').find(m => m.name.startsWith('screen:'));"
+      "const at = entry => entry ? Math.round(performance.timeOrigin + entry.startTime) : -1;"
+      "return at(paint) + ' ' + at(screen)");
+  const auto gap = painted.find(' ');
+  std::printf("first_paint_epoch_ms %s\nscreen_epoch_ms %s\n", painted.substr(0, gap).c_str(),
+              painted.substr(gap + 1).c_str());
   std::fflush(stdout);
 
   // Let the helper processes settle before counting their memory.
@@ -189,11 +211,13 @@ int main(int argc, char** argv) {
 
   const std::string rtt =
       run_js(view,
-             "const times = []; const start = performance.now();"
-             "for (let i = 0; i < 2000; i++) { const t = performance.now();"
-             "  await window.__TALVOR__.invoke('app_version'); times.push(performance.now() - t); }"
-             "const mean = (performance.now() - start) / 2000; times.sort((a, b) => a - b);"
-             "return [times[1000], times[1800], mean].map(ms => Math.round(ms * 1000)).join(' ')");
+             "const blocks = [];"
+             "for (let b = 0; b < 40; b++) { const t = performance.now();"
+             "  for (let i = 0; i < 100; i++) await window.__TALVOR__.invoke('app_version');"
+             "  blocks.push((performance.now() - t) / 100); }"
+             "const mean = blocks.reduce((a, v) => a + v, 0) / blocks.length; blocks.sort((a, b) "
+             "=> a - b);"
+             "return [blocks[20], blocks[36], mean].map(ms => Math.round(ms * 1000)).join(' ')");
   std::printf("rtt_us %s\n", rtt.c_str());
   std::fflush(stdout);
   std::_Exit(0);  // the measurement is done; no teardown to time or to wait for

@@ -3,9 +3,10 @@
 
 Starts talvor_bench_window alternately as the application ("app") and as a bare
 WebKitGTK window on the same page ("bare"), several times each, and prints the
-medians of: cold start to first paint (process start until the interface shows
-it is alive and two frames are drawn), resident memory of the whole process
-tree, and the round trip of an app_version call from the page.
+medians of: cold start to first paint (process start until the page's first
+contentful paint) and to the first screen (the interface past its loading
+text), resident memory of the whole process tree, and the round trip of an
+app_version call from the page (timed over blocks of 100 calls).
 
 Run through bench/window_bench, which builds the release binary and provides a
 virtual display and a D-Bus session.
@@ -22,14 +23,17 @@ RUNS = int(os.environ.get("RUNS", "7"))
 
 def one_run(binary, mode):
     env = dict(os.environ, XDG_DATA_HOME=tempfile.mkdtemp(prefix="talvor-bench-"))
-    start = time.monotonic()
+    # The page reports its times on the wall clock, so the start is taken there.
+    start_ms = time.time() * 1000
     proc = subprocess.Popen([binary, mode], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             text=True, env=env)
     result = {}
     for line in proc.stdout:
         words = line.split()
-        if words[0] == "painted":
-            result["start_ms"] = (time.monotonic() - start) * 1000
+        if words[0] == "first_paint_epoch_ms":
+            result["start_ms"] = int(words[1]) - start_ms
+        elif words[0] == "screen_epoch_ms":
+            result["screen_ms"] = int(words[1]) - start_ms
         elif words[0] == "rss_kb":
             result["rss_mb"] = int(words[1]) / 1024
         elif words[0] == "rtt_us":
@@ -44,9 +48,10 @@ def main():
     for _ in range(RUNS):
         for mode in ("bare", "app"):
             samples[mode].append(one_run(binary, mode))
-    keys = [("start_ms", "cold start to first paint, ms"), ("rss_mb", "process tree RSS, MiB"),
-            ("rtt_p50_us", "app_version round trip p50, us"),
-            ("rtt_p90_us", "app_version round trip p90, us"),
+    keys = [("start_ms", "cold start to first paint, ms"),
+            ("screen_ms", "cold start to first screen, ms"), ("rss_mb", "process tree RSS, MiB"),
+            ("rtt_p50_us", "app_version round trip p50 of blocks, us"),
+            ("rtt_p90_us", "app_version round trip p90 of blocks, us"),
             ("rtt_mean_us", "app_version round trip mean, us")]
     print(f"{RUNS} runs each, medians")
     print(f"{'':34} {'bare':>9} {'app':>9} {'app/bare':>9}")

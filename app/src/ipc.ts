@@ -95,24 +95,16 @@ export function listen<T>(event: string, handler: (payload: T) => void): () => v
   };
 }
 
-// The desktop's own services.
+// The desktop's own services, called like commands under plugin names.
 export function openUrl(url: string): Promise<void> {
   return invoke('plugin:opener|open_url', { url });
 }
-export function writeText(text: string): Promise<void> {
-  return invoke('plugin:clipboard-manager|write_text', { text });
-}
-export function setTheme(theme: 'dark' | 'light' | null): Promise<void> {
-  return invoke('plugin:window|set_theme', { theme });
+
+// Shows a file in the system's file manager, selected in its folder.
+export function revealItemInDir(path: string): Promise<void> {
+  return invoke('plugin:opener|reveal_item_in_dir', { path });
 }
 
-// A command's failure as the interface reads it.
-export interface CommandError {
-  code: string;
-  params?: Record<string, unknown>;
-  message: string;
-}
-
-export function isCommandError(value: unknown): value is CommandError {
-  return typeof value === 'object' && value !== null && 'code' in value && 'message' in value;
+export function copyText(text: string, label?: string): Promise<void> {
+  return invoke('plugin:clipboard-manager|write_text', { label, text });
 }

@@ -6,11 +6,15 @@ namespace talvor::platform {
 
 namespace {
 
-const EmbeddedAsset* find_asset(std::string_view path) {
-  for (std::size_t i = 0; i < embedded_asset_count; ++i) {
-    if (embedded_assets[i].path == path) return &embedded_assets[i];
+const EmbeddedAsset* find_in(std::span<const EmbeddedAsset> table, std::string_view path) {
+  for (const EmbeddedAsset& asset : table) {
+    if (asset.path == path) return &asset;
   }
   return nullptr;
+}
+
+const EmbeddedAsset* find_asset(std::string_view path) {
+  return find_in({embedded_assets, embedded_asset_count}, path);
 }
 
 std::optional<std::string> decompress(std::span<const unsigned char> packed) {
@@ -43,6 +47,12 @@ std::string_view mime_type(std::string_view path) {
   if (path.ends_with(".png")) return "image/png";
   if (path.ends_with(".woff2")) return "font/woff2";
   return "application/octet-stream";
+}
+
+std::optional<std::string> load_icon(std::string_view name) {
+  const EmbeddedAsset* icon = find_in({embedded_icons, embedded_icons_count}, name);
+  if (icon == nullptr) return std::nullopt;
+  return decompress(icon->brotli);
 }
 
 std::optional<Asset> load_asset(std::string_view path) {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +61,70 @@ WebKitWebsiteDataManager* website_data_manager() {
   (void)backend::create_private_dir(cache_dir);
   return webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                          "base-cache-directory", cache_dir.c_str(), nullptr);
+}
+
+std::string file_uri(const std::filesystem::path& path) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string text = uri != nullptr ? uri : "";
+  g_free(uri);
+  return text;
+}
+
+// Shows an item selected in its folder through the desktop's file manager
+// (the freedesktop FileManager1 interface); without one, opens the folder.
+void reveal_in_file_manager(const std::filesystem::path& item,
+                            std::function<bool(const std::string&)> launch) {
+  struct Fallback {
+    std::function<bool(const std::string&)> launch;
+    std::string folder;
+  };
+  auto* fallback = new Fallback{std::move(launch), file_uri(item.parent_path())};
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) {
+    fallback->launch(fallback->folder);
+    delete fallback;
+    return;
+  }
+  GVariantBuilder uris;
+  g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&uris, "s", file_uri(item).c_str());
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Fallback> pending(static_cast<Fallback*>(data));
+        GError* error = nullptr;
+        GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (answer != nullptr) {
+          g_variant_unref(answer);
+          return;
+        }
+        g_error_free(error);
+        pending->launch(pending->folder);
+      },
+      fallback);
+  g_object_unref(bus);
+}
+
+// The window's icon at every size we draw, for the window manager to choose.
+void set_window_icons(GtkWindow* window) {
+  GList* icons = nullptr;
+  for (const char* name : {"/32x32.png", "/128x128.png", "/128x128@2x.png"}) {
+    const auto png = load_icon(name);
+    if (!png) continue;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) continue;
+    const bool written = gdk_pixbuf_loader_write(
+        loader, reinterpret_cast<const guchar*>(png->data()), png->size(), nullptr);
+    // Closed in every case: the loader complains when it is dropped open.
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf != nullptr) icons = g_list_append(icons, g_object_ref(pixbuf));
+    g_object_unref(loader);
+  }
+  gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
 }
 
 bool is_app_uri(std::string_view uri) {
@@ -120,6 +186,17 @@ struct GtkFramework::Impl {
       open_externally(url);
       return backend::resolve_null();
     }
+    if (call.command == "plugin:opener|reveal_item_in_dir") {
+      const std::string path = TALVOR_TRY(args.required<std::string>("path"));
+      const auto item = revealable(path);
+      if (!item) {
+        return std::unexpected(
+            backend::Rejection{"cannot show this item: it is not an existing absolute path"});
+      }
+      backend::log::info(log_target, "showing an item in the file manager");
+      reveal_in_file_manager(*item, options.launch_uri ? options.launch_uri : launch_with_system);
+      return backend::resolve_null();
+    }
     if (call.command == "plugin:clipboard-manager|write_text") {
       const std::string text = TALVOR_TRY(args.required<std::string>("text"));
       gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
@@ -127,10 +204,11 @@ struct GtkFramework::Impl {
       return backend::resolve_null();
     }
     if (call.command == "plugin:window|set_theme") {
-      const auto theme = TALVOR_TRY(args.optional<std::string>("theme"));
+      // `label` names the window; there is only the one.
+      const auto theme = TALVOR_TRY(args.optional<std::string>("value"));
       if (theme && *theme != "dark" && *theme != "light") {
         return std::unexpected(backend::Rejection{backend::invalid_args_text(
-            "theme", call.command,
+            "value", call.command,
             "unknown variant `" + *theme + "`, expected `light` or `dark`")});
       }
       g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
@@ -235,6 +313,7 @@ struct GtkFramework::Impl {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), std::string(backend::product::name).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+    set_window_icons(GTK_WINDOW(window));
     GdkGeometry hints{};
     hints.min_width = config.min_width;
     hints.min_height = config.min_height;

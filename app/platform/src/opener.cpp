@@ -45,4 +45,17 @@ bool may_open(std::string_view url, LinkSource source) {
   return false;
 }
 
+std::optional<std::filesystem::path> revealable(std::string_view path) {
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return std::nullopt;
+  }
+  const std::filesystem::path item(path);
+  if (path.empty() || !item.is_absolute()) return std::nullopt;
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(item, error);
+  if (error) return std::nullopt;
+  return canonical;
+}
+
 }  // namespace talvor::platform

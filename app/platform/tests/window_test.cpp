@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "talvor/backend/invoke.hpp"
@@ -63,7 +64,10 @@ class Window : public testing::Test {
           backend::invoke(*handler_, std::move(command), std::move(args), std::move(respond));
         }));
     ASSERT_TRUE(iterate_until(
-        [this] { return js("return document.getElementById('alive') !== null") == "true"; },
+        [this] {
+          const std::string shown = screen();
+          return shown.starts_with('"') && shown != R"("loading")";
+        },
         std::chrono::seconds(30)))
         << "the interface did not come up: " << js("return document.body.innerText");
   }
@@ -108,6 +112,36 @@ class Window : public testing::Test {
     return result.json;
   }
 
+  // Writes what the window shows to a PNG beside the test, after two frames.
+  void snapshot(const std::string& name) {
+    js("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return "
+       "true");
+    struct Shot {
+      bool done = false;
+      cairo_surface_t* surface = nullptr;
+    } shot;
+    webkit_web_view_get_snapshot(
+        framework_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+        nullptr,
+        [](GObject* view, GAsyncResult* res, gpointer data) {
+          auto* s = static_cast<Shot*>(data);
+          s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+          s->done = true;
+        },
+        &shot);
+    ASSERT_TRUE(iterate_until([&] { return shot.done; }, std::chrono::seconds(20)));
+    ASSERT_NE(shot.surface, nullptr);
+    const fs::path png = fs::path(TALVOR_SCREENSHOT_DIR) / name;
+    EXPECT_EQ(cairo_surface_write_to_png(shot.surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+    EXPECT_GT(cairo_image_surface_get_width(shot.surface), 700);
+    cairo_surface_destroy(shot.surface);
+  }
+
+  // The screen the interface shows, as JSON text ("login", "setup", ...).
+  std::string screen() {
+    return js("return document.querySelector('[data-screen]')?.dataset.screen ?? null");
+  }
+
   // The rejection or result of a call from the page, as the page sees it.
   std::string call_from_page(const std::string& command, const std::string& args_json) {
     return js("try { return {ok: await window.__TALVOR__.invoke(" + json::to_text(command) + ", " +
@@ -126,8 +160,15 @@ TEST_F(Window, LoadsTheEmbeddedInterfaceUnderItsPolicy) {
   EXPECT_EQ(js("return document.title"), R"("OSTEL Talvor")");
   const std::string scripts = js("return [...document.scripts].map(s => s.src)");
   EXPECT_TRUE(scripts.starts_with(R"(["talvor://localhost/assets/index-)")) << scripts;
-  EXPECT_EQ(js("return getComputedStyle(document.body).backgroundColor"), R"x("rgb(11, 12, 15)")x");
-  EXPECT_NE(js("return document.body.innerText").find("1.6.1"), std::string::npos);
+  // No theme chosen yet: the page follows the system's, with that theme's ground.
+  const std::string ground =
+      js("return [document.documentElement.dataset.theme, "
+         "getComputedStyle(document.body).backgroundColor]");
+  EXPECT_TRUE(ground == R"x(["dark","rgb(11, 12, 15)"])x" ||
+              ground == R"x(["light","rgb(255, 255, 255)"])x")
+      << ground;
+  // Without a sign-in the interface asks for one.
+  EXPECT_EQ(screen(), R"("login")");
 
   // Inline script and eval are refused; an image from elsewhere violates img-src.
   EXPECT_EQ(js("const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
@@ -224,20 +265,34 @@ TEST_F(Window, DesktopServicesAndNavigation) {
                                       "https://example.org/elsewhere"}));
   EXPECT_EQ(js("return location.href"), R"("talvor://localhost/index.html")");
 
+  // Without a file manager on the session bus, the item's folder is opened.
+  const fs::path csv = data_home_ / "trades.csv";
+  fs::create_directories(data_home_);
+  std::ofstream(csv) << "time,symbol\n";
+  EXPECT_EQ(call_from_page("plugin:opener|reveal_item_in_dir",
+                           "{path: " + json::to_text(csv.string()) + "}"),
+            R"({"ok":null})");
+  ASSERT_TRUE(iterate_until([this] { return opened_.size() == 4; }, std::chrono::seconds(10)));
+  EXPECT_EQ(opened_.back(), "file://" + data_home_.string());
+  EXPECT_EQ(call_from_page("plugin:opener|reveal_item_in_dir", "{path: 'relative/trades.csv'}"),
+            R"({"rejected":"cannot show this item: it is not an existing absolute path"})");
+
   EXPECT_EQ(call_from_page("plugin:clipboard-manager|write_text", "{text: 'скопировано'}"),
             R"({"ok":null})");
   gchar* clip = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   EXPECT_STREQ(clip, "скопировано");
   g_free(clip);
 
-  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{theme: 'light'}"), R"({"ok":null})");
-  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{theme: null}"), R"({"ok":null})");
-  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{theme: 'pink'}"),
-            R"({"rejected":"invalid args `theme` for command `plugin:window|set_theme`: unknown )"
+  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{label: 'main', value: 'light'}"),
+            R"({"ok":null})");
+  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{label: 'main', value: null}"),
+            R"({"ok":null})");
+  EXPECT_EQ(call_from_page("plugin:window|set_theme", "{label: 'main', value: 'pink'}"),
+            R"({"rejected":"invalid args `value` for command `plugin:window|set_theme`: unknown )"
             R"(variant `pink`, expected `light` or `dark`"})");
 }
 
-TEST_F(Window, KeepsItsSizeLimitsAndTakesAScreenshot) {
+TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
   GtkWindow* window = framework_->window();
   int width = 0, height = 0;
   gtk_window_get_size(window, &width, &height);
@@ -250,25 +305,41 @@ TEST_F(Window, KeepsItsSizeLimitsAndTakesAScreenshot) {
   EXPECT_GE(height, 560);
   gtk_window_resize(window, 1280, 820);
 
-  js("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true");
-  struct Shot {
-    bool done = false;
-    cairo_surface_t* surface = nullptr;
-  } shot;
-  webkit_web_view_get_snapshot(
-      framework_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      [](GObject* view, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<Shot*>(data);
-        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
-        s->done = true;
-      },
-      &shot);
-  ASSERT_TRUE(iterate_until([&] { return shot.done; }, std::chrono::seconds(20)));
-  ASSERT_NE(shot.surface, nullptr);
-  const fs::path png = fs::path(TALVOR_SCREENSHOT_DIR) / "window.png";
-  EXPECT_EQ(cairo_surface_write_to_png(shot.surface, png.c_str()), CAIRO_STATUS_SUCCESS);
-  EXPECT_GT(cairo_image_surface_get_width(shot.surface), 700);
-  cairo_surface_destroy(shot.surface);
+  // The product's icon at the three sizes drawn for it.
+  std::vector<int> icon_sizes;
+  GList* icons = gtk_window_get_icon_list(window);
+  for (GList* i = icons; i != nullptr; i = i->next) {
+    icon_sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(i->data)));
+  }
+  g_list_free(icons);
+  EXPECT_EQ(icon_sizes, (std::vector<int>{32, 128, 256}));
+
+  // The first screen in both languages and both themes, at the default size
+  // and the smallest, kept for a person to look at.
+  for (const char* locale : {"ru", "en"}) {
+    for (const char* theme : {"dark", "light"}) {
+      js(std::string("localStorage.setItem('ostel.locale', '") + locale +
+         "'); localStorage.setItem('ostel.theme', '" + theme +
+         "'); window.before_reload = true; location.reload(); return true");
+      ASSERT_TRUE(iterate_until(
+          [this, locale] {
+            return js("return window.before_reload === undefined") == "true" &&
+                   js("return document.documentElement.lang") ==
+                       "\"" + std::string(locale) + "\"" &&
+                   screen() == R"("login")";
+          },
+          std::chrono::seconds(30)));
+      EXPECT_EQ(js("return document.documentElement.dataset.theme"),
+                "\"" + std::string(theme) + "\"");
+      for (const auto& [w, h] : {std::pair{1280, 820}, std::pair{720, 560}}) {
+        gtk_window_resize(window, w, h);
+        iterate_until([&] { return js("return innerWidth") == std::to_string(w); },
+                      std::chrono::seconds(5));
+        snapshot(std::string("window-login-") + locale + "-" + theme + "-" + std::to_string(w) +
+                 ".png");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Build tool: turns the interface's built files into one C++ source of
+// Build tool: turns a folder of files into one C++ source of
 // brotli-compressed byte arrays, so the binary serves its page from memory.
-//   embed_assets DIST_DIR OUTPUT.cpp
+// The interface's build becomes `embedded_assets`; with a table name and a
+// file extension, only those files become that table (the window icons).
+//   embed_assets DIST_DIR OUTPUT.cpp [TABLE EXTENSION]
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -38,14 +40,19 @@ std::string compress(const std::string& raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: embed_assets DIST_DIR OUTPUT.cpp\n");
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: embed_assets DIST_DIR OUTPUT.cpp [TABLE EXTENSION]\n");
     return 2;
   }
   const fs::path dist = argv[1];
+  const std::string table = argc == 5 ? argv[3] : "embedded_assets";
+  const std::string extension = argc == 5 ? argv[4] : "";
+  const std::string count = argc == 5 ? table + "_count" : "embedded_asset_count";
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
+    if (!entry.is_regular_file()) continue;
+    if (!extension.empty() && entry.path().extension() != extension) continue;
+    files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
 
@@ -62,13 +69,13 @@ int main(int argc, char** argv) {
     }
     out << "\n};\n";
   }
-  out << "}  // namespace\n\nconst EmbeddedAsset embedded_assets[] = {\n";
+  out << "}  // namespace\n\nconst EmbeddedAsset " << table << "[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     // Written piecewise: g++ 12 warns falsely (-Wrestrict) on "/" + string at -O3.
     out << "    {\"/" << fs::relative(files[i], dist).generic_string() << "\", {asset_" << i
         << ", sizeof asset_" << i << "}},\n";
   }
-  out << "};\nconst std::size_t embedded_asset_count = " << files.size()
+  out << "};\nconst std::size_t " << count << " = " << files.size()
       << ";\n\n}  // namespace talvor::platform\n";
 
   std::ofstream(argv[2], std::ios::binary) << out.str();

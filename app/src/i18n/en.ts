@@ -1,11 +1,135 @@
+// The English catalogue: the same keys and placeholders as the Russian one;
+// a key missing here falls back to Russian.
+import errors from './en/errors';
+
 export default {
+  units: {
+    days: '{n} day | {n} days',
+    mb: '{n} MB',
+    kb: '{n} KB',
+    gb: '{n} GB',
+    minutes_short: '{n} min',
+    hours_short: '{n} h',
+    hours_minutes_short: '{h} h {m} min',
+    days_short: '{n} d',
+    days_hours_short: '{d} d {h} h',
+    days_long: '{n} d',
+    days_compact: '{n}d',
+    days_abbr: '{n} d',
+  },
+  instruments: {
+    market: { spot: 'Spot' },
+  },
+  stages: {
+    starting: 'starting',
+    loading_history: 'loading history',
+    loading_minutes: 'loading minute history',
+    reading_minutes: 'reading minute history',
+    reading_candles: 'reading candles',
+    sweeping: 'sweeping {done} of {total}',
+    preparing: 'preparing',
+    calculating: 'calculating',
+    measuring_cycles: 'measuring cycles',
+    placing_grid: 'placing the grid',
+    holdout_check: 'checking on the holdout',
+    cancelled: 'cancelled',
+  },
+  install: {
+    step: {
+      connecting: 'Connecting to the server',
+      preflight: 'Checking the server',
+      maintenance_key: 'Installing the maintenance key',
+      provision: 'Creating the user and directories',
+      deliver_binary: 'Uploading and verifying the program',
+      identity: 'Generating the certificate and token',
+      systemd: 'Setting up autostart',
+      firewall: 'Opening the port',
+      healthcheck: 'Checking that it runs',
+      done: 'Done',
+    },
+  },
+  errors,
   app: {
-    title: 'OSTEL Talvor',
-    alive: 'The application is running',
-    version: 'Version {version}',
-    platform: 'Platform: {platform}',
-    starting: 'Starting…',
-    failed: 'Could not reach the application: {reason}',
+    loading: 'Loading…',
+  },
+  common: {
+    cancel: 'Cancel',
+    back: 'Back',
+    settings_server: 'Settings → Server',
+    refresh: 'Refresh',
+    cancel_short: 'Cancel',
+    close: 'Close',
+    esc_again: 'Changes are not saved — press Esc again to close',
+    explain: 'Explanation',
+  },
+  login: {
+    lead: 'A mini terminal for the Talvor strategy. Trading runs on your VPS and continues while the app is closed.',
+    connecting: 'Connecting…',
+    sign_in: 'Sign in with OSTEL',
+    enter_code: 'Open the confirmation page and enter the code:',
+    open_page: 'Open the sign-in page',
+    waiting: 'Waiting for confirmation… Make sure the page shows the name of this device.',
+    open_failed: 'Could not open the browser: {error}. Open the link by hand: {url}',
+    denied: 'Sign-in was declined on the site.',
+    expired: 'The code has expired, start signing in again.',
+    device_limit:
+      'The device limit is reached ({limit}): {devices}. Disconnect one of them in your OSTEL account and sign in again.',
+    manage_devices: 'Open devices in your account',
+  },
+  setup: {
+    title: 'Connect a server',
+    aim_camera: 'Point the camera at the QR code on the computer screen',
+    mobile_lead: 'On the computer, open {server} and scan the QR code or paste the pairing code.',
+    scan_code: 'Scan the QR code',
+    or_by_hand: 'or paste the code by hand',
+    pairing_code: 'Pairing code',
+    mobile_hint: 'The phone joins the same server; nothing changes on the computer.',
+    pairing: 'Connecting…',
+    pair: 'Connect',
+    tab_install: 'Install on a VPS',
+    tab_join: 'Join with a code',
+    reinstall_lead:
+      'The server {host} is up and trading, and a new installation will not harm it. The wizard issues a new maintenance key and updates the server; the pairing token does not change, so your other devices stay connected.',
+    install_lead:
+      'Buy a VPS (Ubuntu 22.04+ or Debian 12, x86_64) and enter the credentials. Everything else, the program, autostart and the certificate, sets itself up.',
+    no_server: 'No server yet?',
+    get_vps: 'Get one at eVPS',
+    lost_access_lead:
+      'The server {host} is already set up. To get access back, open {server} on a device where it works and paste the pairing code here.',
+    join_lead: 'If the server was set up from another device, open {server} there and paste the pairing code here.',
+    join_hint:
+      'Nothing is reinstalled or reissued: this computer starts using the same access, and the other devices keep working.',
+    host: 'Server address',
+    ssh_port: 'SSH port',
+    user: 'User',
+    root_password: 'Root password',
+    password_hint:
+      'The password is used once: the program installs its own maintenance key, and after that it neither asks for the password nor stores it anywhere.',
+    install_submit: 'Install',
+    key_changed:
+      'This server’s key has changed since last time. That is what a reinstalled server looks like, and it is also what an intercepted connection looks like.',
+    key_changed_hint:
+      'If the server was reinstalled, unbind it in settings and connect it again. If it was not, do not continue.',
+    token_lost:
+      'A server is already installed here, so connect to it by reissuing the token. Your tablet and phone will need to be connected again afterwards.',
+    new_token: 'Reissue the token and connect',
+    back_to_terminal: 'Back to the terminal',
+    logout: 'Sign out',
+    browser_failed: 'Could not open the browser: {error}. Address: {url}',
+    camera_denied: 'No access to the camera. Allow it in iPad Settings → OSTEL Talvor.',
+  },
+  dialogs: {
+    working: 'Working…',
+    confirm: 'Confirm',
+  },
+  venue: {
+    bybit: 'Bybit',
+    hyperliquid: 'HyperLiquid',
+    demo: 'demo account',
+    mainnet: 'live account',
+    testnet: 'testnet',
+    long: 'long',
+    short: 'short',
   },
   // The strategy model: entry filters, their texts and editor, date windows.
   tf: { '1': '1m', '3': '3m', '5': '5m', '15': '15m', '30': '30m', '60': '1h', '120': '2h', '240': '4h', D: '1d' },
@@ -92,10 +216,6 @@ export default {
     turtle_hint: 'Enters when the candle low reaches the lower zone. The wider the line, the lower it runs.',
     adx_hint: 'Enters when ADX is below the threshold: the trend is weak.',
     adx_above_hint: 'Enters when ADX is above the threshold: the trend is strong.',
-  },
-  errors: {
-    entry_filters_too_many: '{count} entry filters, more than {max}. Remove the extra ones',
-    entry_tf_not_multiple: '{filter}: the filter timeframe must be no lower than the coin timeframe and a multiple of it',
   },
   window: {
     both_dates: 'Set both dates.',

@@ -4,7 +4,7 @@
 
 import { defineStore } from 'pinia';
 import { onScopeDispose, ref } from 'vue';
-import { errorText } from '../common/errorText';
+import { errorText } from '../lib/errors';
 import { invoke, listen } from '../ipc';
 
 export const jobsPageSize = 50;

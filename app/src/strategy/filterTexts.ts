@@ -1,8 +1,8 @@
 // The texts every screen uses to name entry filters, list their unfinished
 // fields, explain their problems and describe them in one line.
 
-import { formatNumber } from '../common/format';
-import { timeframeLabel } from '../common/timeframeLabel';
+import { formatNumber } from '../i18n/format';
+import { timeframeLabel } from '../lib/timeframes';
 import { i18n } from '../i18n';
 import type { SweepFilter } from './axesEntry';
 import { filterLimit, fitsSlots, KIND_NAMES, KIND_PARAMS, type FilterKind, type FormFilter } from './filters';

@@ -1,7 +1,7 @@
 // Whether a saved setting is what a running coin trades: the same instrument,
 // interval, strategy and parameters. The lab marks such settings as running.
 
-import { baseSymbol, marketOf, perpSymbol } from '../common/symbols';
+import { baseSymbol, marketOf, perpSymbol } from '../lib/symbols';
 import { mergeLegacyAdx, readEntry } from './entry';
 import { savedTargets } from './korrivaneForm';
 import { isRecord, nearlyEqual, numberOf } from './numbers';

@@ -19,6 +19,10 @@ struct EmbeddedAsset {
 extern const EmbeddedAsset embedded_assets[];
 extern const std::size_t embedded_asset_count;
 
+// Generated from the window icons (app/icons/*.png), named by file ("/32x32.png").
+extern const EmbeddedAsset embedded_icons[];
+extern const std::size_t embedded_icons_count;
+
 struct Asset {
   std::string path;
   std::string mime;
@@ -30,5 +34,8 @@ struct Asset {
 std::optional<Asset> load_asset(std::string_view path);
 
 std::string_view mime_type(std::string_view path);
+
+// The PNG bytes of a window icon, none when there is no such icon.
+std::optional<std::string> load_icon(std::string_view name);
 
 }  // namespace talvor::platform
