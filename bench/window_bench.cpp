@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     framework->build_context();
     framework->open(
         [&]() -> backend::Chained<void> {
-          auto state = backend::setup_app(*framework, stderr);
+          auto state = backend::setup_app(*framework, handler->share_links(), stderr);
           if (!state) return std::unexpected(state.error());
           handler->manage(std::move(*state));
           return {};

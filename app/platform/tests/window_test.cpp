@@ -55,7 +55,7 @@ class Window : public testing::Test {
     handler_.emplace(*framework_, runtime_.executor());
     ASSERT_TRUE(framework_->open(
         [this]() -> backend::Chained<void> {
-          auto state = backend::setup_app(*framework_);
+          auto state = backend::setup_app(*framework_, handler_->share_links());
           if (!state) return std::unexpected(state.error());
           handler_->manage(std::move(*state));
           return {};
