@@ -157,13 +157,15 @@ int main(int argc, char** argv) {
   BareWindow bare;
   WebKitWebView* view = nullptr;
   if (app) {
-    framework.emplace(platform::GtkOptions{"https://talvor.ostel.app", nullptr});
+    // A name of its own on the session bus, so a running application does not take the launch.
+    framework.emplace(platform::GtkOptions{.account_site_origin = "https://talvor.ostel.app",
+                                           .application_id = "com.ostel.talvor.bench"});
     runtime.emplace(std::max(2u, std::thread::hardware_concurrency()));
     handler.emplace(*framework, runtime->executor());
     framework->build_context();
     framework->open(
         [&]() -> backend::Chained<void> {
-          auto state = backend::setup_app(*framework, stderr);
+          auto state = backend::setup_app(*framework, handler->share_links(), stderr);
           if (!state) return std::unexpected(state.error());
           handler->manage(std::move(*state));
           return {};

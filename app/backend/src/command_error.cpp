@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "talvor/backend/markers.hpp"
+#include "talvor/backend/pairing.hpp"
 
 namespace talvor::backend {
 
@@ -43,8 +44,8 @@ CommandError from_preflight(const PreflightRefused& e, const std::string& text) 
 }
 
 // The tests of the walk, in their order; none matches a plain context text.
-// The pairing code's and the account site's error kinds and the server
-// client's error join this list, in their places, with their modules.
+// The account site's error kinds and the server client's error join this
+// list, in their places, with their modules.
 std::optional<CommandError> recognise(const Cause& cause) {
   if (cause.as<LoginRequired>()) return CommandError::make(ErrorCode::LoginRequired, cause.text);
   if (cause.as<SessionExpired>()) {
@@ -52,6 +53,9 @@ std::optional<CommandError> recognise(const Cause& cause) {
   }
   if (cause.as<StreamNotConnected>()) {
     return CommandError::make(ErrorCode::StreamNotConnected, cause.text);
+  }
+  if (cause.as<PairingCodeInvalid>()) {
+    return CommandError::detail(ErrorCode::PairingCodeInvalid, cause.text);
   }
   if (const auto* e = cause.as<HostKeyChanged>()) {
     return CommandError::make(ErrorCode::HostKeyChanged, cause.text)

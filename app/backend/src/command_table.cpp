@@ -5,6 +5,7 @@
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
+#include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
 
 namespace talvor::backend {
@@ -21,7 +22,7 @@ constexpr Command task(std::string_view name, TaskBody body = nullptr) {
 constexpr std::array table{
     // Quick commands, answered inside the invoke handler.
     handler("export_csv"),
-    handler("share_link_take"),
+    handler("share_link_take", commands::share_link_take),
     handler("grid_preview", commands::grid_preview),
     handler("pairing_code"),
     handler("pairing_has_maintenance_key", commands::pairing_has_maintenance_key),

@@ -42,7 +42,7 @@ bool InvokeHandler::handle(std::string command, json::Value args, Respond respon
     respond(reject(not_built(entry->name)));
     return true;
   }
-  Call call{std::move(command), std::move(args), &*state_, &host_};
+  Call call{std::move(command), std::move(args), &*state_, &share_links_, &host_};
   if (entry->runs_in == RunsIn::Handler) {
     Reply reply;
     try {

@@ -63,7 +63,7 @@ int run(Framework& framework) {
   build_context_on_big_stack(framework);
 
   auto setup = [&]() -> Chained<void> {
-    auto state = setup_app(framework);
+    auto state = setup_app(framework, handler.share_links());
     if (!state) return std::unexpected(std::move(state).error());
     handler.manage(std::move(*state));
     return {};

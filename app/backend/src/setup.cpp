@@ -1,13 +1,18 @@
 #include "talvor/backend/logging.hpp"
 #include "talvor/backend/run.hpp"
+#include "talvor/backend/share_link.hpp"
 
 namespace talvor::backend {
 
-Chained<AppState> setup_app(Host& host, std::FILE* log_out) {
+Chained<AppState> setup_app(Host& host, ShareLinks& share_links, std::FILE* log_out) {
   // Without a log directory the application still runs, logging to standard output.
   std::optional<std::filesystem::path> log_dir;
   if (auto dir = host.app_log_dir()) log_dir = std::move(*dir);
   setup_logging(log_dir, LogEnv::from_process(), log_out);
+
+  // A link the application was launched with is taken in before anything
+  // else can fail, so it waits for the interface even if the state does not come up.
+  share_link::listen(host, share_links);
 
   auto data_dir = host.app_data_dir();
   if (!data_dir)

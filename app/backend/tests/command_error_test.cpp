@@ -7,6 +7,7 @@
 #include "talvor/backend/command_error.hpp"
 #include "talvor/backend/installer_error.hpp"
 #include "talvor/backend/markers.hpp"
+#include "talvor/backend/pairing.hpp"
 
 using namespace talvor::backend;
 using talvor::proto::ErrorBody;
@@ -64,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                         .context("call");
                   },
                   R"({"code":"session_expired","message":"сессия истекла — войдите заново"})"},
+        ChainCase{"pairing_code_invalid_gives_its_message_as_detail",
+                  [] {
+                    return ErrorChain::of(PairingCodeInvalid{"код подключения повреждён"})
+                        .context("apply pairing code");
+                  },
+                  R"({"code":"pairing_code_invalid","params":{"detail":"код подключения )"
+                  R"(повреждён"},"message":"код подключения повреждён"})"},
         ChainCase{"walk_order_beats_test_order",
                   [] { return ErrorChain::of(LoginRequired{}).context(StreamNotConnected{}); },
                   R"({"code":"stream_not_connected","message":"поток данных не подключён"})"},

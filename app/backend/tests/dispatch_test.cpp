@@ -210,7 +210,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
   }
   const std::vector<std::string_view> expected = {
       "export_csv",
-      "share_link_take",
       "pairing_code",
       "daemon_coins",
       "daemon_coin_start",
@@ -314,6 +313,13 @@ TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {
   EXPECT_EQ(answer->error().to_json(),
             R"({"code":"client_internal","params":{"detail":"application state is not ready"},)"
             R"("message":"application state is not ready"})");
+}
+
+TEST_F(Dispatch, ShareLinkTakeAnswersThePendingCodeOnce) {
+  EXPECT_EQ(call("share_link_take"), std::make_pair(true, std::string("null")));
+  handler_.share_links().store("ABCDE12345");
+  EXPECT_EQ(call("share_link_take"), std::make_pair(true, std::string("\"ABCDE12345\"")));
+  EXPECT_EQ(call("share_link_take"), std::make_pair(true, std::string("null")));
 }
 
 TEST_F(Dispatch, ManyCallsAnswerEachOnce) {

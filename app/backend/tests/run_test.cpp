@@ -65,7 +65,8 @@ TEST(Run, ContextFailureExitsWith101) {
 
 TEST(SetupHook, UnresolvableDataDirectoryIsNamed) {
   FakeFramework framework(false);
-  const auto state = setup_app(framework, stderr);
+  ShareLinks links;
+  const auto state = setup_app(framework, links, stderr);
   ASSERT_FALSE(state);
   EXPECT_EQ(state.error().text(), "resolve app data dir: no home directory");
 }
@@ -93,7 +94,8 @@ TEST(SetupHook, BuildsTheStoreInAPrivateFolderAndLogsTheStorageState) {
   test_support::TempDir home("talvor-setup");
   DesktopDirs host(home / "share");
   host.keychain_->put(Slot::DaemonPairingToken, "tok");
-  const auto state = setup_app(host, stderr);
+  ShareLinks links;
+  const auto state = setup_app(host, links, stderr);
   setup_logging(std::nullopt, LogEnv{}, stderr);  // release the log file
   ASSERT_TRUE(state) << state.error().text();
   const auto data_dir = home / "share" / "com.ostel.talvor";

@@ -142,12 +142,18 @@ void post_to_main(std::function<void()> fn) {
 struct GtkFramework::Impl {
   GtkOptions options;
   std::string policy;
+  GtkApplication* app = nullptr;
   WebKitWebContext* context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  std::function<backend::Chained<void>()> setup;
   backend::CallSink calls;
+  bool started = false;
+  bool opened_without_loop = false;  // registered by open(), which runs no loop to shut it down
   bool ready = false;
   std::vector<PageCall> held;  // calls that arrived before the setup hook had run
+  std::vector<std::string> launched_with;
+  std::function<void(std::vector<std::string>)> on_open_urls;
 
   void settle(std::uint64_t id, const backend::Reply& reply) {
     const std::string script =
@@ -268,6 +274,67 @@ struct GtkFramework::Impl {
 
   void serve(WebKitURISchemeRequest* request) { serve_asset(request, policy); }
 
+  // The application on the session bus. The first launch becomes the running
+  // instance; in a later one `activate` and `open` are sent to that instance.
+  void create_application() {
+    app = gtk_application_new(options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                       static_cast<Impl*>(self)->on_activate();
+                     }),
+                     this);
+    g_signal_connect(
+        app, "open",
+        G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+          std::vector<std::string> urls;
+          for (gint i = 0; i < count; ++i) {
+            char* uri = g_file_get_uri(files[i]);
+            urls.emplace_back(uri);
+            g_free(uri);
+          }
+          static_cast<Impl*>(self)->on_open(std::move(urls));
+        }),
+        this);
+  }
+
+  // The first activation opens the window and runs the setup hook; a later
+  // one (a second launch without a link) brings the window to the front.
+  void on_activate() {
+    if (started) {
+      raise();
+      return;
+    }
+    if (!start({})) std::exit(1);
+  }
+
+  void on_open(std::vector<std::string> urls) {
+    if (!started) {
+      if (!start(std::move(urls))) std::exit(1);
+      return;
+    }
+    if (on_open_urls) on_open_urls(std::move(urls));
+  }
+
+  bool start(std::vector<std::string> urls) {
+    started = true;
+    launched_with = std::move(urls);
+    create_window();
+    if (auto done = setup(); !done) {
+      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                   done.error().text().c_str());
+      return false;
+    }
+    ready = true;
+    for (PageCall& call : std::exchange(held, {})) deliver(std::move(call));
+    return true;
+  }
+
+  void raise() {
+    if (window == nullptr) return;
+    gtk_window_deiconify(GTK_WINDOW(window));
+    gtk_widget_show(window);
+    gtk_window_present(GTK_WINDOW(window));
+  }
+
   void create_window() {
     // A context of its own: the scheme handler points at this window's state.
     WebKitWebsiteDataManager* website_data = website_data_manager();
@@ -311,6 +378,8 @@ struct GtkFramework::Impl {
 
     const WindowConfig config;
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // The application runs while its window is open.
+    gtk_window_set_application(GTK_WINDOW(window), app);
     gtk_window_set_title(GTK_WINDOW(window), std::string(backend::product::name).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
     set_window_icons(GTK_WINDOW(window));
@@ -323,7 +392,6 @@ struct GtkFramework::Impl {
                        auto* impl = static_cast<Impl*>(self);
                        impl->view = nullptr;
                        impl->window = nullptr;
-                       if (gtk_main_level() > 0) gtk_main_quit();
                      }),
                      this);
 
@@ -340,6 +408,13 @@ GtkFramework::GtkFramework(GtkOptions options) : impl_(std::make_unique<Impl>())
 GtkFramework::~GtkFramework() {
   if (impl_->window != nullptr) gtk_widget_destroy(impl_->window);
   if (impl_->context != nullptr) g_object_unref(impl_->context);
+  if (impl_->app != nullptr) {
+    // g_application_run ends with `shutdown`; without it GtkApplication keeps
+    // itself alive and its objects on the bus, and no later application of
+    // this process could register.
+    if (impl_->opened_without_loop) g_signal_emit_by_name(impl_->app, "shutdown");
+    g_object_unref(impl_->app);
+  }
 }
 
 void GtkFramework::build_context() {
@@ -352,22 +427,35 @@ void GtkFramework::build_context() {
 bool GtkFramework::open(std::function<backend::Chained<void>()> setup, backend::CallSink calls) {
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
   if (impl_->policy.empty()) build_context();
+  impl_->setup = std::move(setup);
   impl_->calls = std::move(calls);
-  impl_->create_window();
-  if (auto done = setup(); !done) {
-    std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
-                 done.error().text().c_str());
-    return false;
+  impl_->create_application();
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(impl_->app), nullptr, &error)) {
+    const std::string what = error != nullptr ? error->message : "no reason given";
+    g_clear_error(&error);
+    throw std::runtime_error("cannot register the application: " + what);
   }
-  impl_->ready = true;
-  for (PageCall& call : std::exchange(impl_->held, {})) impl_->deliver(std::move(call));
-  return true;
+  if (g_application_get_is_remote(G_APPLICATION(impl_->app))) {
+    throw std::runtime_error("another instance holds " + impl_->options.application_id);
+  }
+  impl_->opened_without_loop = true;
+  return impl_->start({});
 }
 
 void GtkFramework::run_event_loop(std::function<backend::Chained<void>()> setup,
                                   backend::CallSink calls) {
-  if (!open(std::move(setup), std::move(calls))) std::exit(1);
-  gtk_main();
+  impl_->setup = std::move(setup);
+  impl_->calls = std::move(calls);
+  impl_->create_application();
+  std::vector<char*> argv;
+  for (std::string& argument : impl_->options.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // In the running instance this returns when the window has closed; in a
+  // second launch as soon as its URLs or activation have been handed over.
+  const int status =
+      g_application_run(G_APPLICATION(impl_->app), static_cast<int>(argv.size() - 1), argv.data());
+  if (status != 0) std::exit(status);
 }
 
 backend::Chained<std::filesystem::path> GtkFramework::app_data_dir() const {
@@ -384,6 +472,18 @@ std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
 void GtkFramework::emit(std::string_view event, std::string payload_json) {
   post_to_main(
       [impl = impl_.get(), script = emit_script(event, payload_json)] { impl->evaluate(script); });
+}
+
+void GtkFramework::on_open_urls(std::function<void(std::vector<std::string> urls)> on_open) {
+  impl_->on_open_urls = std::move(on_open);
+}
+
+backend::Chained<std::vector<std::string>> GtkFramework::launch_urls() const {
+  return impl_->launched_with;
+}
+
+void GtkFramework::raise_main_window() {
+  post_to_main([impl = impl_.get()] { impl->raise(); });
 }
 
 WebKitWebView* GtkFramework::web_view() const {

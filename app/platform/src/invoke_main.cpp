@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   HeadlessHost host;
   backend::Runtime runtime(2);
   backend::InvokeHandler handler(host, runtime.executor());
-  auto state = backend::setup_app(host, stderr);
+  auto state = backend::setup_app(host, handler.share_links(), stderr);
   if (!state) {
     std::cerr << "Failed to setup app: error encountered during setup hook: "
               << state.error().text() << '\n';

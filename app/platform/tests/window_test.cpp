@@ -1,11 +1,15 @@
 // The real window under a display (Xvfb in scripts/test): the page loads from
 // the embedded assets under the content security policy, calls from the page
-// reach the dispatch and come back, events reach listeners, and no reply can
-// run script in the page.
+// reach the dispatch and come back, events reach listeners, no reply can run
+// script in the page, and a second launch of the application hands its share
+// link to the running window.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include <optional>
 
 #include "talvor/backend/invoke.hpp"
+#include "talvor/backend/product.hpp"
 #include "talvor/platform/gtk_framework.hpp"
 
 using namespace talvor;
@@ -39,23 +44,34 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit
   return true;
 }
 
+// A name on the session bus of this test's own, so windows of tests that
+// run at the same time do not take each other's launches.
+std::string test_application_id() {
+  static std::atomic<int> count = 0;
+  return "com.ostel.talvor.test.p" + std::to_string(::getpid()) + "_" + std::to_string(count++);
+}
+
 class Window : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { open_window(test_application_id()); }
+
+  void open_window(const std::string& application_id) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
     data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
     fs::remove_all(data_home_);
     setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
     setenv("XDG_CACHE_HOME", (data_home_ / "cache").c_str(), 1);
-    framework_.emplace(
-        platform::GtkOptions{"https://talvor.ostel.app", [this](const std::string& u) {
-                               opened_.push_back(u);
-                               return true;
-                             }});
+    framework_.emplace(platform::GtkOptions{.account_site_origin = "https://talvor.ostel.app",
+                                            .launch_uri =
+                                                [this](const std::string& u) {
+                                                  opened_.push_back(u);
+                                                  return true;
+                                                },
+                                            .application_id = application_id});
     handler_.emplace(*framework_, runtime_.executor());
     ASSERT_TRUE(framework_->open(
         [this]() -> backend::Chained<void> {
-          auto state = backend::setup_app(*framework_);
+          auto state = backend::setup_app(*framework_, handler_->share_links());
           if (!state) return std::unexpected(state.error());
           handler_->manage(std::move(*state));
           return {};
@@ -340,6 +356,86 @@ TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
       }
     }
   }
+}
+
+// The application under its own name, as the desktop starts it; a second
+// launch of the real binary finds it on the session bus.
+class SecondLaunch : public Window {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+      GTEST_SKIP() << "no session bus (scripts/test starts one)";
+    }
+    open_window(std::string(backend::product::identifier));
+  }
+
+  // Runs the application binary with `urls` and waits for it to end: its exit
+  // status, or -1 when it did not end (then it is killed).
+  int launch_again(const std::vector<std::string>& urls) {
+    std::vector<std::string> args{TALVOR_BINARY};
+    args.insert(args.end(), urls.begin(), urls.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                       &pid, &error)) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return -1;
+    }
+    struct Exit {
+      bool done = false;
+      int status = 0;
+    } exit;
+    g_child_watch_add(
+        pid,
+        [](GPid, gint status, gpointer data) {
+          auto* e = static_cast<Exit*>(data);
+          e->status = status;
+          e->done = true;
+        },
+        &exit);
+    // The running window answers the launch from this loop while it waits.
+    const bool ended = iterate_until([&] { return exit.done; }, std::chrono::seconds(60));
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      iterate_until([&] { return exit.done; }, std::chrono::seconds(10));
+    }
+    g_spawn_close_pid(pid);
+    if (!ended || !WIFEXITED(exit.status)) return -1;
+    return WEXITSTATUS(exit.status);
+  }
+};
+
+TEST_F(SecondLaunch, HandsItsShareLinkToTheRunningWindowAndExits) {
+  EXPECT_EQ(js("window.__links = [];"
+               "window.__TALVOR__.listen('share-link', p => window.__links.push(p)); return true"),
+            "true");
+  // The link brings a hidden window back.
+  gtk_widget_hide(GTK_WIDGET(framework_->window()));
+
+  EXPECT_EQ(launch_again({"https://example.com/elsewhere", "OSTEL://CFG/AbCdE12345?from=chat",
+                          "ostel://cfg/zzzzz99999"}),
+            0);
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__links.length") == "1"; },
+                            std::chrono::seconds(10)));
+  EXPECT_EQ(js("return window.__links"), "[null]");
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(framework_->window())));
+  EXPECT_EQ(call_from_page("share_link_take", "{}"), R"({"ok":"ABCDE12345"})");
+  EXPECT_EQ(call_from_page("share_link_take", "{}"), R"({"ok":null})");
+
+  // A launch without a link only brings the window forward, one with a
+  // foreign link leaves nothing for the interface either: the next link is
+  // the second event and the code waiting.
+  EXPECT_EQ(launch_again({}), 0);
+  EXPECT_EQ(launch_again({"ostel://cfg/abcde12345/"}), 0);
+  EXPECT_EQ(launch_again({"ostel://cfg/last123456"}), 0);
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__links.length") != "1"; },
+                            std::chrono::seconds(10)));
+  EXPECT_EQ(js("return window.__links"), "[null,null]");
+  EXPECT_EQ(call_from_page("share_link_take", "{}"), R"({"ok":"LAST123456"})");
 }
 
 }  // namespace

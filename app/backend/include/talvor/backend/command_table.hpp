@@ -18,12 +18,15 @@ namespace talvor::backend {
 
 namespace net = boost::asio;
 
+class ShareLinks;
+
 // One call as a body receives it: the name, the argument object (in IPC tree
 // shape) and what the framework supplies.
 struct Call {
   std::string command;
   json::Value args;
   AppState* state = nullptr;
+  ShareLinks* share_links = nullptr;
   Host* host = nullptr;
 
   Args arguments() const { return Args(command, args); }

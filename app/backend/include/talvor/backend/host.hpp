@@ -1,12 +1,16 @@
 #pragma once
 // What the desktop layer gives the backend: its directories, the system
-// keychain and a way to send events to the interface. The window implements it; so does the
-// headless runner that scripts and tests call commands through.
+// keychain, a way to send events to the interface, and the deep links the
+// desktop opens in the application. The window implements it; so does the
+// headless runner that scripts and tests call commands through, which has no
+// window and receives no links.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "talvor/backend/error_chain.hpp"
 #include "talvor/backend/keychain.hpp"
@@ -27,6 +31,20 @@ class Host {
   // Sends an event with its JSON payload to every listener of the interface.
   // Callable from any thread.
   virtual void emit(std::string_view event, std::string payload_json) = 0;
+
+  // Deep links: `on_open` is called on the main thread with the URLs each time
+  // the desktop opens addresses in the running application (a second launch
+  // hands its URLs to the first). Called once, by the setup hook. A host
+  // without a window keeps these defaults: no links and nothing to raise.
+  virtual void on_open_urls(std::function<void(std::vector<std::string> urls)>) {}
+  // The URLs the application was launched with.
+  virtual Chained<std::vector<std::string>> launch_urls() const {
+    return std::vector<std::string>{};
+  }
+
+  // Un-minimises, shows and focuses the window `main` when there is one.
+  // Callable from any thread.
+  virtual void raise_main_window() {}
 };
 
 }  // namespace talvor::backend

@@ -10,6 +10,7 @@
 
 #include "talvor/backend/command_table.hpp"
 #include "talvor/backend/runtime.hpp"
+#include "talvor/backend/share_link.hpp"
 
 namespace talvor::backend {
 
@@ -24,6 +25,9 @@ class InvokeHandler {
   void manage(AppState state) { state_ = std::move(state); }
   bool managed() const { return state_.has_value(); }
 
+  // The pending share link exists from the start, before any URL can arrive.
+  ShareLinks& share_links() { return share_links_; }
+
   // Whether `command` is one of the table's names. When it is, the call has
   // been answered (a quick command) or its task has been started.
   bool handle(std::string command, json::Value args, Respond respond);
@@ -32,6 +36,7 @@ class InvokeHandler {
   Host& host_;
   net::any_io_executor runtime_;
   std::optional<AppState> state_;
+  ShareLinks share_links_;
 };
 
 // What the framework does with a call: hands it to the handler, and rejects a

@@ -11,6 +11,7 @@
 #include "talvor/backend/app_state.hpp"
 #include "talvor/backend/host.hpp"
 #include "talvor/backend/invoke.hpp"
+#include "talvor/backend/share_link.hpp"
 
 namespace talvor::backend {
 
@@ -30,10 +31,11 @@ class Framework : public Host {
   virtual void run_event_loop(std::function<Chained<void>()> setup, CallSink calls) = 0;
 };
 
-// The setup hook's work: logging (to `log_out` and the log file), the store
-// over the data directory (which it creates), the start-up audit of the
-// keychain slots, and the managed state.
-Chained<AppState> setup_app(Host& host, std::FILE* log_out = stdout);
+// The setup hook's work: logging (to `log_out` and the log file), listening
+// for share links (into `share_links`), the store over the data directory
+// (which it creates), the start-up audit of the keychain slots, and the
+// managed state.
+Chained<AppState> setup_app(Host& host, ShareLinks& share_links, std::FILE* log_out = stdout);
 
 // Starts the application on `framework` and returns the process's exit status.
 int run(Framework& framework);
