@@ -124,7 +124,7 @@ HttpRequest CabinetApi::request(Method method, std::string path, const Secret& t
   HttpRequest r;
   r.method = method;
   r.path = std::move(path);
-  r.headers.emplace_back("Authorization", "Bearer " + token.reveal());
+  r.bearer = token;
   r.headers.emplace_back("Accept", "application/json");
   return with_language(std::move(r));
 }

@@ -2,7 +2,6 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -21,44 +20,6 @@ std::string openssl_error_text() {
   std::array<char, 256> buffer{};
   ERR_error_string_n(code, buffer.data(), buffer.size());
   return buffer.data();
-}
-
-// One ex_data slot per process for the per-connection rejection text.
-int rejection_slot() {
-  static const int slot = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-  return slot;
-}
-
-int verify_with_pin(X509_STORE_CTX* store, void* arg) {
-  const auto* verifier = static_cast<const SpkiPinVerifier*>(arg);
-  X509* leaf = X509_STORE_CTX_get0_cert(store);
-  std::string rejection;
-  if (leaf == nullptr) {
-    rejection = "cannot read the server certificate: no certificate presented";
-  } else {
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(leaf, &der);
-    if (length <= 0) {
-      rejection = "cannot read the server certificate: " + openssl_error_text();
-    } else {
-      auto verdict =
-          verifier->verify(std::span<const unsigned char>(der, static_cast<std::size_t>(length)));
-      if (!verdict) rejection = std::move(verdict).error();
-    }
-    OPENSSL_free(der);
-  }
-  if (rejection.empty()) {
-    X509_STORE_CTX_set_error(store, X509_V_OK);
-    return 1;
-  }
-  auto* ssl =
-      static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  if (ssl != nullptr) {
-    if (auto* sink = static_cast<std::string*>(SSL_get_ex_data(ssl, rejection_slot())))
-      *sink = rejection;
-  }
-  X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
-  return 0;
 }
 
 }  // namespace
@@ -108,18 +69,6 @@ std::expected<void, std::string> SpkiPinVerifier::verify(
 std::ostream& operator<<(std::ostream& os, const SpkiPinVerifier& v) {
   return os << "SpkiPinVerifier { expected_spki_sha256: \"" << v.expected_spki_sha256_
             << "\", provider: OpenSSL }";
-}
-
-void install_pin_verifier(SSL_CTX* context, const SpkiPinVerifier& verifier) {
-  // The callback replaces path validation (authority, name, dates); verify_peer
-  // must stay on or OpenSSL would ignore the callback's refusal.
-  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-  SSL_CTX_set_cert_verify_callback(context, &verify_with_pin,
-                                   const_cast<SpkiPinVerifier*>(&verifier));
-}
-
-void set_rejection_sink(SSL* connection, std::string* sink) {
-  SSL_set_ex_data(connection, rejection_slot(), sink);
 }
 
 }  // namespace talvor::client
