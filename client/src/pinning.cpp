@@ -2,46 +2,28 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
+#include "certificate_der.hpp"
 #include "talvor/json/hex.hpp"
 
 namespace talvor::client {
-namespace {
-
-std::string openssl_error_text() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return "malformed certificate";
-  std::array<char, 256> buffer{};
-  ERR_error_string_n(code, buffer.data(), buffer.size());
-  return buffer.data();
-}
-
-}  // namespace
 
 std::expected<std::string, std::string> spki_fingerprint(std::span<const unsigned char> der) {
-  const unsigned char* cursor = der.data();
-  X509* cert = d2i_X509(nullptr, &cursor, static_cast<long>(der.size()));
-  if (cert == nullptr) {
-    return std::unexpected("certificate is not valid X.509: " + openssl_error_text());
-  }
-  unsigned char* spki = nullptr;
-  const int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(cert), &spki);
-  X509_free(cert);
-  if (length <= 0) {
-    return std::unexpected("certificate is not valid X.509: " + openssl_error_text());
-  }
+  // The element's bytes as they stand: no key is decoded and nothing is
+  // encoded again, so the hash is of exactly what the server sent.
+  const auto spki = detail::subject_public_key_info(der);
+  if (!spki) return std::unexpected("certificate is not valid X.509: " + spki.error());
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int digest_length = 0;
-  const bool hashed = EVP_Digest(spki, static_cast<std::size_t>(length), digest.data(),
-                                 &digest_length, EVP_sha256(), nullptr) == 1;
-  OPENSSL_free(spki);
-  if (!hashed) return std::unexpected("certificate is not valid X.509: " + openssl_error_text());
+  if (EVP_Digest(spki->data(), spki->size(), digest.data(), &digest_length, EVP_sha256(),
+                 nullptr) != 1) {
+    ERR_clear_error();
+    return std::unexpected(std::string("SHA-256 is not available"));
+  }
   return json::lower_hex(std::span<const unsigned char>(digest.data(), digest_length));
 }
 
