@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "talvor/https/header.hpp"
+
 namespace talvor::cabinet {
 
 namespace net = boost::asio;
@@ -100,14 +102,18 @@ std::expected<CabinetApi, ClientBuildError> CabinetApi::build(std::string_view o
   return CabinetApi(std::string(origin), std::move(*client));
 }
 
-void CabinetApi::set_locale(std::optional<std::string_view> tag) {
+std::expected<void, std::string> CabinetApi::set_locale(std::optional<std::string_view> tag) {
   std::optional<std::string> value;
   if (tag) {
     const std::string_view trimmed = trim_unicode_space(*tag);
+    if (auto refusal = https::header_value_refusal("Accept-Language", trimmed)) {
+      return std::unexpected(std::move(*refusal));
+    }
     if (!trimmed.empty()) value = std::string(trimmed);
   }
   const std::unique_lock guard(locale_->lock);
   locale_->value = std::move(value);
+  return {};
 }
 
 std::optional<std::string> CabinetApi::locale() const {

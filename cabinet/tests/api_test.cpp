@@ -474,6 +474,59 @@ const std::vector<FailureCase> failure_cases = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApiFailures, testing::ValuesIn(failure_cases));
 
+// A header value travels on one line. The language tag and the token are
+// refused when a control character other than tab would end that line early
+// and let the rest pass as header lines of its own; the refusal never holds
+// the value, and nothing reaches the site.
+struct HeaderCase {
+  const char* name;
+  std::string inserted;  // put inside the tag and inside the token
+  bool sendable;
+  friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeaderValues : public Api, public testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(HeaderValues, AreSentOnlyWhenTheyStayOnTheirLine) {
+  const auto& c = GetParam();
+  ASSERT_TRUE(api.set_locale("ru"));
+  const std::string tag = "en" + c.inserted + "GB";
+  const auto set = api.set_locale(tag);
+  EXPECT_EQ(set.has_value(), c.sendable);
+  if (!set) {
+    EXPECT_EQ(set.error(), "invalid HTTP header value for Accept-Language");
+  }
+  site.clear_requests();
+  ASSERT_TRUE(run(api.me(token)).has_value());
+  EXPECT_EQ(site.requests().at(0).accept_language, c.sendable ? tag : "ru")
+      << "a refused tag leaves the language as it was";
+
+  const cabinet::Secret forged("x" + c.inserted + token.reveal());
+  site.clear_requests();
+  const auto reply = run(api.me(forged));
+  ASSERT_FALSE(reply.has_value());
+  if (c.sendable) {
+    EXPECT_EQ(reply.error().debug(), "Unauthorized") << "the site saw a token it does not know";
+    EXPECT_EQ(site.requests().size(), 1u);
+    return;
+  }
+  EXPECT_EQ(reply.error().display(), "нет связи с сайтом OSTEL: request " + site.origin() +
+                                         ": invalid HTTP header value for Authorization");
+  EXPECT_TRUE(site.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderValues,
+                         testing::Values(HeaderCase{"plain", "-x", true},
+                                         HeaderCase{"tab", "\t", true},
+                                         HeaderCase{"carriage_return", "\r", false},
+                                         HeaderCase{"line_feed", "\n", false},
+                                         HeaderCase{"header_line", "\r\nX-Injected: 1\r\n", false},
+                                         HeaderCase{"nul", std::string(1, '\0'), false},
+                                         HeaderCase{"delete", "\x7f", false}),
+                         [](const testing::TestParamInfo<HeaderCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
 TEST(ApiTransport, TimeLimitAndVerificationFailuresAreTransport) {
   standin::StandIn site;
   const auto untrusting = *cabinet::CabinetApi::build(site.origin(), cabinet::HttpsSettings{});
