@@ -3,6 +3,7 @@
 #include <boost/url/parse.hpp>
 
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 #include "talvor/https/transport.hpp"
@@ -39,6 +40,16 @@ TransportError transport_error(const https::Failure& f, const Origin& o) {
   return TransportError{std::string(stage_words(f.stage)) + " " + o.text + ": " + f.cause};
 }
 
+// A port written as a decimal from 1 to 65535; anything else (empty, a sign,
+// 0, a larger number) is none.
+std::optional<std::uint16_t> port_number(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
 }  // namespace
 
 std::expected<Origin, std::string> parse_origin(std::string_view text) {
@@ -56,8 +67,11 @@ std::expected<Origin, std::string> parse_origin(std::string_view text) {
   o.text = std::string(text);
   o.host = std::string(u.encoded_host_address());
   if (u.has_port()) {
-    if (u.port_number() == 0) return std::unexpected("неверный порт: " + std::string(text));
-    o.port = u.port_number();
+    // Read as a decimal here: a number that does not fit 16 bits must be
+    // refused, not wrapped round to another port.
+    const auto port = port_number(u.port());
+    if (!port) return std::unexpected("неверный порт: " + std::string(text));
+    o.port = *port;
   }
   return o;
 }

@@ -527,6 +527,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderValues,
                            return std::string(c.param.name);
                          });
 
+// The origin's port is read as a decimal from 1 to 65535: a larger number
+// must be refused, not wrapped round to another port.
+struct OriginCase {
+  const char* name;
+  const char* text;
+  std::optional<std::uint16_t> port;  // none: refused with `error`
+  const char* error = "";
+  friend void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Origins : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(Origins, AreSchemeHostAndAPortThatFits) {
+  const auto& c = GetParam();
+  const auto origin = cabinet::parse_origin(c.text);
+  if (!c.port) {
+    ASSERT_FALSE(origin.has_value()) << origin->port;
+    EXPECT_EQ(origin.error(), std::string(c.error) + c.text);
+    return;
+  }
+  ASSERT_TRUE(origin.has_value()) << origin.error();
+  EXPECT_EQ(origin->port, *c.port);
+  EXPECT_EQ(origin->text, c.text);
+}
+
+constexpr const char* bad_port = "неверный порт: ";
+constexpr const char* only_origin = "адрес сайта — только схема, хост и порт: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Origins,
+    testing::Values(OriginCase{"default_port", "https://ostel.com", 443},
+                    OriginCase{"port_1", "https://ostel.com:1", 1},
+                    OriginCase{"port_65535", "https://ostel.com:65535", 65535},
+                    OriginCase{"leading_zero", "https://ostel.com:08443", 8443},
+                    OriginCase{"ipv6", "https://[::1]:8443", 8443},
+                    OriginCase{"port_0", "https://ostel.com:0", std::nullopt, bad_port},
+                    OriginCase{"port_65536", "https://ostel.com:65536", std::nullopt, bad_port},
+                    OriginCase{"port_70000", "https://ostel.com:70000", std::nullopt, bad_port},
+                    OriginCase{"port_99999_would_wrap_to_34463", "https://ostel.com:99999",
+                               std::nullopt, bad_port},
+                    OriginCase{"port_empty", "https://ostel.com:", std::nullopt, bad_port},
+                    OriginCase{"scheme_http", "http://ostel.com:443", std::nullopt,
+                               "адрес сайта должен начинаться с https://: "},
+                    OriginCase{"path", "https://ostel.com:8443/api", std::nullopt, only_origin},
+                    OriginCase{"user_part", "https://user@ostel.com:8443", std::nullopt,
+                               only_origin}),
+    [](const testing::TestParamInfo<OriginCase>& c) { return std::string(c.param.name); });
+
 TEST(ApiTransport, TimeLimitAndVerificationFailuresAreTransport) {
   standin::StandIn site;
   const auto untrusting = *cabinet::CabinetApi::build(site.origin(), cabinet::HttpsSettings{});
