@@ -150,16 +150,19 @@ net::awaitable<ApiResult<CabinetApi::Reply>> CabinetApi::send_text(
   if (!response) co_return std::unexpected(transport(std::move(response).error()));
   const std::uint16_t status = response->status;
   if (status == 401) co_return std::unexpected(ApiError{ApiError::Unauthorized{}});
+  if (success(status)) {
+    // A success whose body was cut short lost the site's answer (a link, the
+    // settings after a change): it must not pass for an empty one.
+    if (!response->body) co_return std::unexpected(transport(std::move(response->body).error()));
+    co_return Reply{status, std::move(*response->body)};
+  }
   const std::string text = text_or_empty(*response);
   if (status == 409) co_return std::unexpected(ApiError{refusal(text)});
-  if (!success(status)) {
-    if (auto kind = named_refusal(status, text)) {
-      co_return std::unexpected(
-          ApiError{ApiError::Refused{*kind, std::nullopt, readable_failure(text)}});
-    }
-    co_return std::unexpected(ApiError{ApiError::Server{status, readable_failure(text)}});
+  if (auto kind = named_refusal(status, text)) {
+    co_return std::unexpected(
+        ApiError{ApiError::Refused{*kind, std::nullopt, readable_failure(text)}});
   }
-  co_return Reply{status, text};
+  co_return std::unexpected(ApiError{ApiError::Server{status, readable_failure(text)}});
 }
 
 CabinetApi::Await<UserInfo> CabinetApi::me(Secret token) const {

@@ -460,13 +460,14 @@ const std::vector<FailureCase> failure_cases = {
                  .delivery = "truncate"},
                 me,
                 R"(Server { status: 500, message: "" })"},
+    // A success cut short lost the site's answer: it is no success with null.
     FailureCase{
-        "send_body_cut_short_counts_as_empty",
-        {.method = "PUT", .path = "/api/v1/notifications", .status = 0, .delivery = "truncate"},
+        "send_body_cut_short_is_transport",
+        {.method = "POST", .path = "/api/v1/notifications/telegram/link", .delivery = "truncate"},
         [](const cabinet::CabinetApi& api, const cabinet::Secret& tok) {
-          return shown(run(api.update_notifications(tok, json::Value(true))));
+          return shown(run(api.link_telegram(tok)));
         },
-        "null"},
+        "Transport(\"read body"},
     FailureCase{"time_limit_runs_out",
                 {.method = "GET", .path = "/api/v1/me", .delay_ms = 5000},
                 me,
