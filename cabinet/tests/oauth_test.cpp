@@ -9,6 +9,7 @@
 
 #include "standin.hpp"
 #include "talvor/cabinet/api.hpp"
+#include "talvor/cabinet/link.hpp"
 #include "talvor/cabinet/oauth.hpp"
 
 namespace cabinet = talvor::cabinet;
@@ -221,6 +222,16 @@ standin::Fault token(int status, std::string body) {
   return {.method = "POST", .path = "/oauth/token", .status = status, .body = std::move(body)};
 }
 
+// A device-code reply whose verification pages are the given links.
+standin::Fault device_code(const std::string& page, const std::string& complete_page) {
+  return {.method = "POST",
+          .path = "/oauth/device/code",
+          .status = 200,
+          .body = R"({"device_code":"d","user_code":"u","verification_uri":")" + page +
+                  R"(","verification_uri_complete":")" + complete_page +
+                  R"(","interval":5,"expires_in":9})"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OAuthFaults,
     testing::Values(
@@ -233,6 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Op::Start,
                   "неожиданный ответ сайта: device_code body: missing field "
                   "`verification_uri_complete`"},
+        FaultCase{"device_code_with_a_plain_http_page",
+                  device_code("http://ostel.com/device", "https://ostel.com/device?c=u"), Op::Start,
+                  "неожиданный ответ сайта: device_code body: verification_uri is not an https "
+                  "address"},
+        FaultCase{"device_code_with_a_script_link",
+                  device_code("https://ostel.com/device", "javascript:alert(1)"), Op::Start,
+                  "неожиданный ответ сайта: device_code body: verification_uri_complete is not "
+                  "an https address"},
         FaultCase{"start_answered_slow_down",
                   {.method = "POST",
                    .path = "/oauth/device/code",
@@ -274,6 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {.method = "POST", .path = "/oauth/token", .delivery = "drop"},
                   Op::Refresh,
                   "нет связи с сайтом OSTEL: "}));
+
+// Which links from the site may be handed on for a browser to open.
+TEST(Links, OnlyHttpsAddressesWithAHostArePassedOn) {
+  for (const char* link : {"https://ostel.com/device", "HTTPS://ostel.com/device?user_code=AB-CD",
+                           "https://127.0.0.1:8443/dashboard", "https://[::1]/d"}) {
+    EXPECT_TRUE(cabinet::is_https_link(link)) << link;
+  }
+  for (const char* link :
+       {"http://ostel.com/device", "javascript:alert(1)", "file:///etc/passwd", "ostel.com/device",
+        "//ostel.com/device", "https:///device", "https://", "", "https://ostel.com/a b",
+        "ostel://cfg/ABCDE12345", "data:text/html,x"}) {
+    EXPECT_FALSE(cabinet::is_https_link(link)) << link;
+  }
+}
 
 TEST(OAuthTransport, OrdinaryVerificationRefusesAnUntrustedCertificate) {
   standin::StandIn site;
