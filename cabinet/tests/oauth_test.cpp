@@ -51,6 +51,7 @@ TEST_F(OAuth, DeviceFlowFromCodeToTokens) {
 
   EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(code.device_code)));
   site.device(code.user_code, "approve");
+  site.advance_clock(std::chrono::seconds(code.interval));
   const auto approved = poll(code.device_code);
   ASSERT_TRUE(is<cabinet::PollOutcome::Approved>(approved));
   const auto& tokens = std::get<cabinet::PollOutcome::Approved>(approved.kind).tokens;
@@ -96,15 +97,55 @@ TEST_F(OAuth, DeniedExpiredAndSlowDownEndOrPaceTheFlow) {
   site.device(expired.user_code, "expire");
   EXPECT_TRUE(is<cabinet::PollOutcome::Expired>(poll(expired.device_code)));
 
-  // slow_down answers one poll; the flow then carries on to tokens.
+  // slow_down answers one poll and lengthens the interval by 5 s; the flow
+  // then carries on to tokens at the new pace.
   const auto slowed = start();
   site.device(slowed.user_code, "slow_down");
   EXPECT_TRUE(is<cabinet::PollOutcome::SlowDown>(poll(slowed.device_code)));
+  const auto slower = std::chrono::seconds(slowed.interval + 5);
+  site.advance_clock(slower);
   EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(slowed.device_code)));
   site.device(slowed.user_code, "approve");
+  site.advance_clock(slower);
   EXPECT_TRUE(is<cabinet::PollOutcome::Approved>(poll(slowed.device_code)));
 
   EXPECT_TRUE(is<cabinet::PollOutcome::InvalidGrant>(poll(cabinet::Secret("no-such-code"))));
+}
+
+// The site paces polls as RFC 8628 asks: one sooner than the interval after
+// the poll before is told to slow down, and each slow_down makes the interval
+// 5 s longer for every later poll.
+TEST_F(OAuth, PollsSoonerThanTheIntervalAreToldToSlowDown) {
+  using std::chrono::seconds;
+  const auto code = start();
+  ASSERT_EQ(code.interval, 5u);
+  EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(code.device_code)));
+  site.advance_clock(seconds(2));
+  EXPECT_TRUE(is<cabinet::PollOutcome::SlowDown>(poll(code.device_code)));  // now 10 s
+  site.advance_clock(seconds(6));
+  EXPECT_TRUE(is<cabinet::PollOutcome::SlowDown>(poll(code.device_code)))
+      << "6 s would have been enough before the first slow_down";  // now 15 s
+  site.advance_clock(seconds(15));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(code.device_code)));
+  site.device(code.user_code, "approve");
+  site.advance_clock(seconds(15));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Approved>(poll(code.device_code)));
+  // A spent code has its final answer, however soon it is asked again.
+  EXPECT_TRUE(is<cabinet::PollOutcome::InvalidGrant>(poll(code.device_code)));
+}
+
+// A device code lives for its expires_in: after that every poll answers
+// expired_token, whether or not the user approved it in time.
+TEST_F(OAuth, CodesRunOutAfterTheirLifetime) {
+  const auto waiting = start();
+  const auto approved = start();
+  site.device(approved.user_code, "approve");
+  // The site's clock also runs on its own meanwhile: a minute's margin.
+  site.advance_clock(std::chrono::seconds(waiting.expires_in) - std::chrono::minutes(1));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(waiting.device_code)));
+  site.advance_clock(std::chrono::minutes(1));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Expired>(poll(waiting.device_code)));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Expired>(poll(approved.device_code)));
 }
 
 TEST_F(OAuth, DeviceLimitIsAnOutcomeOfPollButAnErrorOfRefresh) {

@@ -109,6 +109,11 @@ void StandIn::device_limit(int limit) {
   call(cabinet::Method::Post, "/_test/device_limit", R"({"limit":)" + std::to_string(limit) + "}");
 }
 
+void StandIn::advance_clock(std::chrono::milliseconds by) {
+  call(cabinet::Method::Post, "/_test/clock",
+       R"({"advance_ms":)" + std::to_string(by.count()) + "}");
+}
+
 void StandIn::expire_access_tokens() {
   call(cabinet::Method::Post, "/_test/expire_access_tokens", "{}");
 }
