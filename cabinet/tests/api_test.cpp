@@ -207,12 +207,92 @@ TEST_F(Api, EachOperationSendsItsRequest) {
                 R"("timeframe":"D","optimization_period_days":7,"params":{"a":[true],"z":1},)"
                 R"("window":{"from_ms":1,"to_ms":2},"sim":{"margin":100.0,"leverage":3.0,)"
                 R"("deposit":null}})");
-  EXPECT_EQ(results["update_notifications"], R"({"channel":"telegram","enabled":true})");
+  EXPECT_NE(results["update_notifications"].find(R"("connected":false,"enabled":true,)"),
+            std::string::npos)
+      << results["update_notifications"];
   EXPECT_EQ(results["latest_release"], "none");
   EXPECT_EQ(results["take_out_of_list"], R"({"favorite_id":)" + f + R"(,"lab_list_id":null})");
   EXPECT_EQ(results["delete_lab_list"], "done");
   EXPECT_EQ(results["delete_favorite"], "done");
   EXPECT_EQ(shown(run(api.favorite_report(token, favorite))), "none");  // the site answers 404
+}
+
+// The value at a path of object keys inside a JSON value, or null.
+json::Value at(const json::Value& v, std::initializer_list<std::string_view> keys) {
+  const json::Value* here = &v;
+  for (std::string_view key : keys) {
+    here = here->kind() == json::Kind::Object ? here->find(key) : nullptr;
+    if (here == nullptr) return json::Value();
+  }
+  return *here;
+}
+
+// The site keeps notification settings per channel: a change names one
+// channel and brings its switch or event flags, merged into what it has; a
+// Telegram link waits as pending until the bot sees its code.
+TEST_F(Api, NotificationChangesMergeIntoTheirChannel) {
+  const auto settings = [&] { return value_of(run(api.notifications(token))).value; };
+  const auto change = [&](const char* body) {
+    return run(api.update_notifications(token, *json::parse_text(body)));
+  };
+  EXPECT_EQ(at(settings(), {"email", "enabled"}), json::Value(true));
+  EXPECT_EQ(at(settings(), {"telegram", "connected"}), json::Value(false));
+
+  ASSERT_TRUE(change(R"({"channel":"email","enabled":false})"));
+  ASSERT_TRUE(change(R"({"channel":"email","prefs":{"fills":false}})"));
+  const auto after = change(R"({"channel":"email","prefs":{"closed":true}})");
+  ASSERT_TRUE(after) << after.error().debug();
+  EXPECT_EQ(json::to_text(at(after->value, {"email", "prefs"})),
+            R"({"closed":true,"fills":false})");
+  EXPECT_EQ(at(after->value, {"email", "enabled"}), json::Value(false));
+  EXPECT_EQ(at(settings(), {"email", "prefs"}), at(after->value, {"email", "prefs"}));
+
+  for (const char* refused :
+       {R"({"channel":"sms","enabled":true})", R"({"channel":"email","enabled":"no"})",
+        R"({"channel":"email","prefs":{"fills":1}})"}) {
+    const auto r = change(refused);
+    ASSERT_FALSE(r) << refused;
+    EXPECT_TRUE(r.error().debug().starts_with("Server { status: 422")) << r.error().debug();
+  }
+
+  const auto linked = value_of(run(api.link_telegram(token))).value;
+  const json::Value pending = at(linked, {"telegram", "pending"});
+  const std::string code = at(pending, {"code"}).as_string();
+  EXPECT_EQ(at(pending, {"deep_link"}).as_string(), "https://t.me/ostel_test_bot?start=" + code);
+  EXPECT_FALSE(at(pending, {"expires_at"}).as_string().empty());
+  EXPECT_EQ(at(linked, {"telegram", "connected"}), json::Value(false));
+  site.telegram_connect(1);
+  EXPECT_EQ(at(settings(), {"telegram", "connected"}), json::Value(true));
+  EXPECT_EQ(at(settings(), {"telegram", "pending"}), json::Value());
+}
+
+// The library lists what users published; adding an entry copies it into the
+// user's own lab once, and the entry then counts as the user's.
+TEST_F(Api, LibraryEntriesAreCopiedIntoTheOwnLabOnce) {
+  const auto page = value_of(run(api.library(token, 1, 50)));
+  ASSERT_EQ(page.data.size(), 2u);
+  EXPECT_FALSE(page.data[0].is_mine);
+  EXPECT_EQ(at(page.meta.value, {"last_page"}), json::Value(json::Number::of_unsigned(1)));
+  const std::int64_t entry = page.data[0].favorite_id;
+
+  const auto added = value_of(run(api.add_to_library(token, entry)));
+  EXPECT_TRUE(added.added);
+  EXPECT_NE(added.favorite_id, entry) << "the copy is a favourite of its own";
+  const auto again = value_of(run(api.add_to_library(token, entry)));
+  EXPECT_FALSE(again.added);
+  EXPECT_EQ(again.favorite_id, added.favorite_id);
+
+  const auto after = value_of(run(api.library(token, 1, 50)));
+  EXPECT_TRUE(after.data[0].is_mine);
+  EXPECT_EQ(after.data[0].saved_count, 2);
+  EXPECT_FALSE(after.data[1].is_mine);
+  const auto mine = value_of(run(api.favorites(token, 1, 50, cabinet::ListSelector::all())));
+  ASSERT_EQ(mine.data.size(), 1u);
+  EXPECT_EQ(mine.data[0].favorite_id, added.favorite_id);
+  EXPECT_EQ(mine.data[0].symbol, page.data[0].symbol);
+
+  EXPECT_EQ(shown(run(api.add_to_library(token, 999999))),
+            R"(Server { status: 404, message: "Нет такой записи в библиотеке." })");
 }
 
 TEST_F(Api, LanguageIsTrimmedSharedByCopiesAndDroppedWhenBlank) {

@@ -114,6 +114,11 @@ void StandIn::advance_clock(std::chrono::milliseconds by) {
        R"({"advance_ms":)" + std::to_string(by.count()) + "}");
 }
 
+void StandIn::telegram_connect(std::int64_t user_id) {
+  call(cabinet::Method::Post, "/_test/telegram_connect",
+       R"({"user_id":)" + std::to_string(user_id) + "}");
+}
+
 void StandIn::expire_access_tokens() {
   call(cabinet::Method::Post, "/_test/expire_access_tokens", "{}");
 }

@@ -65,6 +65,8 @@ class StandIn {
   void device_limit(int limit);
   // Moves the site's clock on, as if that much time had passed.
   void advance_clock(std::chrono::milliseconds by);
+  // The Telegram bot saw the user's pending code.
+  void telegram_connect(std::int64_t user_id);
   void expire_access_tokens();
   void fault(const Fault& f);
   void release(std::optional<std::string> body);

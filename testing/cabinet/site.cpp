@@ -2,6 +2,7 @@
 #include "site.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "site_util.hpp"
 
@@ -63,6 +64,18 @@ std::string Site::random_token(std::size_t bytes) {
     out += hex[b & 0xf];
   }
   return out;
+}
+
+std::string Site::wall_time_after(std::chrono::seconds later) const {
+  const auto at = std::chrono::system_clock::now() +
+                  std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_offset_) +
+                  later;
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
 }
 
 Site::User* Site::user_of(const Request& r) {
@@ -153,6 +166,17 @@ Response Site::control(const Request& r, const std::string& path) {
   if (path == "/_test/clock") {
     clock_offset_ += std::chrono::milliseconds(integer_of(member(body, "advance_ms")).value_or(0));
     return reply(200, std::string("{}"));
+  }
+  if (path == "/_test/telegram_connect") {
+    for (const User& u : users_) {
+      if (u.id != integer_of(member(body, "user_id")).value_or(1)) continue;
+      json::Value& telegram = slot(notifications_of(u), "telegram");
+      slot(telegram, "connected") = json::Value(true);
+      slot(telegram, "username") = json::Value("@" + u.email.substr(0, u.email.find('@')));
+      slot(telegram, "pending") = json::Value();
+      return reply(200, std::string("{}"));
+    }
+    return message_reply(404, "no such user");
   }
   if (path == "/_test/device_limit") {
     device_limit_ = static_cast<std::uint32_t>(integer_of(member(body, "limit")).value_or(5));

@@ -119,7 +119,11 @@ class Site {
   Response issue_tokens(std::int64_t user_id, const std::string& name, const std::string& platform);
 
   Response favorites_page(const User& user, const std::map<std::string, std::string>& query);
-  Response library_page(const std::map<std::string, std::string>& query);
+  Response library_page(const User& user, const std::map<std::string, std::string>& query);
+  Response add_to_library(const User& user, const json::Value& body);
+  Response update_notifications(const User& user, const json::Value& change);
+  Response link_telegram(const User& user);
+  json::Value& notifications_of(const User& user);
   Response lab_lists(const User& user);
   Response save_rerun(const User& user, const json::Value& combo);
   Response lookup(const User& user, const json::Value& identity);
@@ -128,9 +132,12 @@ class Site {
 
   // The site's clock: the real one moved on by what tests asked for.
   Clock::time_point now() const { return Clock::now() + clock_offset_; }
+  std::string wall_time_after(std::chrono::seconds later) const;
 
   User* user_of(const Request& r);
   Favorite* favorite(const User& user, std::int64_t id);
+  // The user's own favourite of the same configuration as `f`, if any.
+  const Favorite* copy_of(const User& user, const Favorite& f) const;
   LabList* lab_list(const User& user, std::int64_t id);
   std::string random_token(std::size_t bytes);
   void record(const Request& r, const User* user);
