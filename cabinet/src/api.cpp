@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "talvor/https/header.hpp"
+
 namespace talvor::cabinet {
 
 namespace net = boost::asio;
@@ -100,14 +102,18 @@ std::expected<CabinetApi, ClientBuildError> CabinetApi::build(std::string_view o
   return CabinetApi(std::string(origin), std::move(*client));
 }
 
-void CabinetApi::set_locale(std::optional<std::string_view> tag) {
+std::expected<void, std::string> CabinetApi::set_locale(std::optional<std::string_view> tag) {
   std::optional<std::string> value;
   if (tag) {
     const std::string_view trimmed = trim_unicode_space(*tag);
+    if (auto refusal = https::header_value_refusal("Accept-Language", trimmed)) {
+      return std::unexpected(std::move(*refusal));
+    }
     if (!trimmed.empty()) value = std::string(trimmed);
   }
   const std::unique_lock guard(locale_->lock);
   locale_->value = std::move(value);
+  return {};
 }
 
 std::optional<std::string> CabinetApi::locale() const {
@@ -124,7 +130,7 @@ HttpRequest CabinetApi::request(Method method, std::string path, const Secret& t
   HttpRequest r;
   r.method = method;
   r.path = std::move(path);
-  r.headers.emplace_back("Authorization", "Bearer " + token.reveal());
+  r.bearer = token;
   r.headers.emplace_back("Accept", "application/json");
   return with_language(std::move(r));
 }
@@ -144,16 +150,19 @@ net::awaitable<ApiResult<CabinetApi::Reply>> CabinetApi::send_text(
   if (!response) co_return std::unexpected(transport(std::move(response).error()));
   const std::uint16_t status = response->status;
   if (status == 401) co_return std::unexpected(ApiError{ApiError::Unauthorized{}});
+  if (success(status)) {
+    // A success whose body was cut short lost the site's answer (a link, the
+    // settings after a change): it must not pass for an empty one.
+    if (!response->body) co_return std::unexpected(transport(std::move(response->body).error()));
+    co_return Reply{status, std::move(*response->body)};
+  }
   const std::string text = text_or_empty(*response);
   if (status == 409) co_return std::unexpected(ApiError{refusal(text)});
-  if (!success(status)) {
-    if (auto kind = named_refusal(status, text)) {
-      co_return std::unexpected(
-          ApiError{ApiError::Refused{*kind, std::nullopt, readable_failure(text)}});
-    }
-    co_return std::unexpected(ApiError{ApiError::Server{status, readable_failure(text)}});
+  if (auto kind = named_refusal(status, text)) {
+    co_return std::unexpected(
+        ApiError{ApiError::Refused{*kind, std::nullopt, readable_failure(text)}});
   }
-  co_return Reply{status, text};
+  co_return std::unexpected(ApiError{ApiError::Server{status, readable_failure(text)}});
 }
 
 CabinetApi::Await<UserInfo> CabinetApi::me(Secret token) const {

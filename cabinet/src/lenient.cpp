@@ -117,7 +117,8 @@ std::optional<std::int64_t> int_ish_text(std::string_view text) {
 json::Result<std::optional<double>> numericish(json::Source& src) {
   switch (TALVOR_TRY(src.peek())) {
     case json::Kind::Number:
-      return TALVOR_TRY(src.read_number()).as_double();
+      // Beyond the float range a number is an infinity, as its text would be.
+      return TALVOR_TRY(src.read_number_saturating()).as_double();
     case json::Kind::String:
       return numericish_text(TALVOR_TRY(src.read_string()));
     default:
@@ -129,7 +130,7 @@ json::Result<std::optional<double>> numericish(json::Source& src) {
 json::Result<std::optional<std::int64_t>> int_ish(json::Source& src) {
   switch (TALVOR_TRY(src.peek())) {
     case json::Kind::Number: {
-      const json::Number n = TALVOR_TRY(src.read_number());
+      const json::Number n = TALVOR_TRY(src.read_number_saturating());
       if (n.kind == json::Number::Kind::Signed) return n.i;
       if (n.kind == json::Number::Kind::Unsigned &&
           n.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "talvor/cabinet/link.hpp"
+
 namespace talvor::cabinet {
 
 namespace net = boost::asio;
@@ -110,7 +112,16 @@ net::awaitable<OAuthResult<DeviceCodeResponse>> OAuthClient::start_device_flow(
   form.emplace_back("device_name", std::move(device_name));
   form.emplace_back("device_platform", std::move(device_platform));
   auto response = co_await post("/oauth/device/code", std::move(form));
-  co_return read_success<DeviceCodeResponse>(std::move(response), "device_code");
+  auto code = read_success<DeviceCodeResponse>(std::move(response), "device_code");
+  // The interface opens these pages in the browser.
+  if (code && !is_https_link(code->verification_uri)) {
+    co_return std::unexpected(bad("device_code body: verification_uri is not an https address"));
+  }
+  if (code && !is_https_link(code->verification_uri_complete)) {
+    co_return std::unexpected(
+        bad("device_code body: verification_uri_complete is not an https address"));
+  }
+  co_return code;
 }
 
 net::awaitable<OAuthResult<TokenPair>> OAuthClient::refresh(Secret refresh_token) const {

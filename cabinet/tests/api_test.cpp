@@ -207,12 +207,92 @@ TEST_F(Api, EachOperationSendsItsRequest) {
                 R"("timeframe":"D","optimization_period_days":7,"params":{"a":[true],"z":1},)"
                 R"("window":{"from_ms":1,"to_ms":2},"sim":{"margin":100.0,"leverage":3.0,)"
                 R"("deposit":null}})");
-  EXPECT_EQ(results["update_notifications"], R"({"channel":"telegram","enabled":true})");
+  EXPECT_NE(results["update_notifications"].find(R"("connected":false,"enabled":true,)"),
+            std::string::npos)
+      << results["update_notifications"];
   EXPECT_EQ(results["latest_release"], "none");
   EXPECT_EQ(results["take_out_of_list"], R"({"favorite_id":)" + f + R"(,"lab_list_id":null})");
   EXPECT_EQ(results["delete_lab_list"], "done");
   EXPECT_EQ(results["delete_favorite"], "done");
   EXPECT_EQ(shown(run(api.favorite_report(token, favorite))), "none");  // the site answers 404
+}
+
+// The value at a path of object keys inside a JSON value, or null.
+json::Value at(const json::Value& v, std::initializer_list<std::string_view> keys) {
+  const json::Value* here = &v;
+  for (std::string_view key : keys) {
+    here = here->kind() == json::Kind::Object ? here->find(key) : nullptr;
+    if (here == nullptr) return json::Value();
+  }
+  return *here;
+}
+
+// The site keeps notification settings per channel: a change names one
+// channel and brings its switch or event flags, merged into what it has; a
+// Telegram link waits as pending until the bot sees its code.
+TEST_F(Api, NotificationChangesMergeIntoTheirChannel) {
+  const auto settings = [&] { return value_of(run(api.notifications(token))).value; };
+  const auto change = [&](const char* body) {
+    return run(api.update_notifications(token, *json::parse_text(body)));
+  };
+  EXPECT_EQ(at(settings(), {"email", "enabled"}), json::Value(true));
+  EXPECT_EQ(at(settings(), {"telegram", "connected"}), json::Value(false));
+
+  ASSERT_TRUE(change(R"({"channel":"email","enabled":false})"));
+  ASSERT_TRUE(change(R"({"channel":"email","prefs":{"fills":false}})"));
+  const auto after = change(R"({"channel":"email","prefs":{"closed":true}})");
+  ASSERT_TRUE(after) << after.error().debug();
+  EXPECT_EQ(json::to_text(at(after->value, {"email", "prefs"})),
+            R"({"closed":true,"fills":false})");
+  EXPECT_EQ(at(after->value, {"email", "enabled"}), json::Value(false));
+  EXPECT_EQ(at(settings(), {"email", "prefs"}), at(after->value, {"email", "prefs"}));
+
+  for (const char* refused :
+       {R"({"channel":"sms","enabled":true})", R"({"channel":"email","enabled":"no"})",
+        R"({"channel":"email","prefs":{"fills":1}})"}) {
+    const auto r = change(refused);
+    ASSERT_FALSE(r) << refused;
+    EXPECT_TRUE(r.error().debug().starts_with("Server { status: 422")) << r.error().debug();
+  }
+
+  const auto linked = value_of(run(api.link_telegram(token))).value;
+  const json::Value pending = at(linked, {"telegram", "pending"});
+  const std::string code = at(pending, {"code"}).as_string();
+  EXPECT_EQ(at(pending, {"deep_link"}).as_string(), "https://t.me/ostel_test_bot?start=" + code);
+  EXPECT_FALSE(at(pending, {"expires_at"}).as_string().empty());
+  EXPECT_EQ(at(linked, {"telegram", "connected"}), json::Value(false));
+  site.telegram_connect(1);
+  EXPECT_EQ(at(settings(), {"telegram", "connected"}), json::Value(true));
+  EXPECT_EQ(at(settings(), {"telegram", "pending"}), json::Value());
+}
+
+// The library lists what users published; adding an entry copies it into the
+// user's own lab once, and the entry then counts as the user's.
+TEST_F(Api, LibraryEntriesAreCopiedIntoTheOwnLabOnce) {
+  const auto page = value_of(run(api.library(token, 1, 50)));
+  ASSERT_EQ(page.data.size(), 2u);
+  EXPECT_FALSE(page.data[0].is_mine);
+  EXPECT_EQ(at(page.meta.value, {"last_page"}), json::Value(json::Number::of_unsigned(1)));
+  const std::int64_t entry = page.data[0].favorite_id;
+
+  const auto added = value_of(run(api.add_to_library(token, entry)));
+  EXPECT_TRUE(added.added);
+  EXPECT_NE(added.favorite_id, entry) << "the copy is a favourite of its own";
+  const auto again = value_of(run(api.add_to_library(token, entry)));
+  EXPECT_FALSE(again.added);
+  EXPECT_EQ(again.favorite_id, added.favorite_id);
+
+  const auto after = value_of(run(api.library(token, 1, 50)));
+  EXPECT_TRUE(after.data[0].is_mine);
+  EXPECT_EQ(after.data[0].saved_count, 2);
+  EXPECT_FALSE(after.data[1].is_mine);
+  const auto mine = value_of(run(api.favorites(token, 1, 50, cabinet::ListSelector::all())));
+  ASSERT_EQ(mine.data.size(), 1u);
+  EXPECT_EQ(mine.data[0].favorite_id, added.favorite_id);
+  EXPECT_EQ(mine.data[0].symbol, page.data[0].symbol);
+
+  EXPECT_EQ(shown(run(api.add_to_library(token, 999999))),
+            R"(Server { status: 404, message: "Нет такой записи в библиотеке." })");
 }
 
 TEST_F(Api, LanguageIsTrimmedSharedByCopiesAndDroppedWhenBlank) {
@@ -460,19 +540,121 @@ const std::vector<FailureCase> failure_cases = {
                  .delivery = "truncate"},
                 me,
                 R"(Server { status: 500, message: "" })"},
+    // A success cut short lost the site's answer: it is no success with null.
     FailureCase{
-        "send_body_cut_short_counts_as_empty",
-        {.method = "PUT", .path = "/api/v1/notifications", .status = 0, .delivery = "truncate"},
+        "send_body_cut_short_is_transport",
+        {.method = "POST", .path = "/api/v1/notifications/telegram/link", .delivery = "truncate"},
         [](const cabinet::CabinetApi& api, const cabinet::Secret& tok) {
-          return shown(run(api.update_notifications(tok, json::Value(true))));
+          return shown(run(api.link_telegram(tok)));
         },
-        "null"},
+        "Transport(\"read body"},
     FailureCase{"time_limit_runs_out",
                 {.method = "GET", .path = "/api/v1/me", .delay_ms = 5000},
                 me,
                 "Transport(\"receive"}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApiFailures, testing::ValuesIn(failure_cases));
+
+// A header value travels on one line. The language tag and the token are
+// refused when a control character other than tab would end that line early
+// and let the rest pass as header lines of its own; the refusal never holds
+// the value, and nothing reaches the site.
+struct HeaderCase {
+  const char* name;
+  std::string inserted;  // put inside the tag and inside the token
+  bool sendable;
+  friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeaderValues : public Api, public testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(HeaderValues, AreSentOnlyWhenTheyStayOnTheirLine) {
+  const auto& c = GetParam();
+  ASSERT_TRUE(api.set_locale("ru"));
+  const std::string tag = "en" + c.inserted + "GB";
+  const auto set = api.set_locale(tag);
+  EXPECT_EQ(set.has_value(), c.sendable);
+  if (!set) {
+    EXPECT_EQ(set.error(), "invalid HTTP header value for Accept-Language");
+  }
+  site.clear_requests();
+  ASSERT_TRUE(run(api.me(token)).has_value());
+  EXPECT_EQ(site.requests().at(0).accept_language, c.sendable ? tag : "ru")
+      << "a refused tag leaves the language as it was";
+
+  const cabinet::Secret forged("x" + c.inserted + token.reveal());
+  site.clear_requests();
+  const auto reply = run(api.me(forged));
+  ASSERT_FALSE(reply.has_value());
+  if (c.sendable) {
+    EXPECT_EQ(reply.error().debug(), "Unauthorized") << "the site saw a token it does not know";
+    EXPECT_EQ(site.requests().size(), 1u);
+    return;
+  }
+  EXPECT_EQ(reply.error().display(), "нет связи с сайтом OSTEL: request " + site.origin() +
+                                         ": invalid HTTP header value for Authorization");
+  EXPECT_TRUE(site.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderValues,
+                         testing::Values(HeaderCase{"plain", "-x", true},
+                                         HeaderCase{"tab", "\t", true},
+                                         HeaderCase{"carriage_return", "\r", false},
+                                         HeaderCase{"line_feed", "\n", false},
+                                         HeaderCase{"header_line", "\r\nX-Injected: 1\r\n", false},
+                                         HeaderCase{"nul", std::string(1, '\0'), false},
+                                         HeaderCase{"delete", "\x7f", false}),
+                         [](const testing::TestParamInfo<HeaderCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// The origin's port is read as a decimal from 1 to 65535: a larger number
+// must be refused, not wrapped round to another port.
+struct OriginCase {
+  const char* name;
+  const char* text;
+  std::optional<std::uint16_t> port;  // none: refused with `error`
+  const char* error = "";
+  friend void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Origins : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(Origins, AreSchemeHostAndAPortThatFits) {
+  const auto& c = GetParam();
+  const auto origin = cabinet::parse_origin(c.text);
+  if (!c.port) {
+    ASSERT_FALSE(origin.has_value()) << origin->port;
+    EXPECT_EQ(origin.error(), std::string(c.error) + c.text);
+    return;
+  }
+  ASSERT_TRUE(origin.has_value()) << origin.error();
+  EXPECT_EQ(origin->port, *c.port);
+  EXPECT_EQ(origin->text, c.text);
+}
+
+constexpr const char* bad_port = "неверный порт: ";
+constexpr const char* only_origin = "адрес сайта — только схема, хост и порт: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Origins,
+    testing::Values(OriginCase{"default_port", "https://ostel.com", 443},
+                    OriginCase{"port_1", "https://ostel.com:1", 1},
+                    OriginCase{"port_65535", "https://ostel.com:65535", 65535},
+                    OriginCase{"leading_zero", "https://ostel.com:08443", 8443},
+                    OriginCase{"ipv6", "https://[::1]:8443", 8443},
+                    OriginCase{"port_0", "https://ostel.com:0", std::nullopt, bad_port},
+                    OriginCase{"port_65536", "https://ostel.com:65536", std::nullopt, bad_port},
+                    OriginCase{"port_70000", "https://ostel.com:70000", std::nullopt, bad_port},
+                    OriginCase{"port_99999_would_wrap_to_34463", "https://ostel.com:99999",
+                               std::nullopt, bad_port},
+                    OriginCase{"port_empty", "https://ostel.com:", std::nullopt, bad_port},
+                    OriginCase{"scheme_http", "http://ostel.com:443", std::nullopt,
+                               "адрес сайта должен начинаться с https://: "},
+                    OriginCase{"path", "https://ostel.com:8443/api", std::nullopt, only_origin},
+                    OriginCase{"user_part", "https://user@ostel.com:8443", std::nullopt,
+                               only_origin}),
+    [](const testing::TestParamInfo<OriginCase>& c) { return std::string(c.param.name); });
 
 TEST(ApiTransport, TimeLimitAndVerificationFailuresAreTransport) {
   standin::StandIn site;

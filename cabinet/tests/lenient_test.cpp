@@ -121,6 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"sign_then_space", R"("+ 4")", std::nullopt}, IntCase{"null", "null", std::nullopt},
         IntCase{"false", "false", std::nullopt}, IntCase{"object", R"({"id":3})", std::nullopt}));
 
+// A number written beyond the double range is well-formed JSON: the float
+// reader takes it as the infinity its text would give, the integer reader as
+// absent; neither fails the record around it.
+TEST(LenientReaders, NumbersBeyondTheFloatRangeDoNotFail) {
+  for (const auto& [text, expected] :
+       {std::pair{"1e400", inf}, std::pair{"-1e400", -inf}, std::pair{"123456789e999", inf}}) {
+    const auto value = json::from_text<cabinet::Numericish>(text);
+    ASSERT_TRUE(value.has_value()) << text << ": " << value.error().message;
+    EXPECT_EQ(value->value, expected) << text;
+    const auto integer = json::from_text<cabinet::IntIsh>(text);
+    ASSERT_TRUE(integer.has_value()) << text << ": " << integer.error().message;
+    EXPECT_EQ(integer->value, std::nullopt) << text;
+  }
+}
+
 // Only a value that is not JSON at all fails; the record around it reports where.
 TEST(LenientReaders, MalformedValueStillFails) {
   EXPECT_FALSE(json::from_text<cabinet::Numericish>("[1,").has_value());

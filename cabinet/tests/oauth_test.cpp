@@ -9,6 +9,7 @@
 
 #include "standin.hpp"
 #include "talvor/cabinet/api.hpp"
+#include "talvor/cabinet/link.hpp"
 #include "talvor/cabinet/oauth.hpp"
 
 namespace cabinet = talvor::cabinet;
@@ -50,6 +51,7 @@ TEST_F(OAuth, DeviceFlowFromCodeToTokens) {
 
   EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(code.device_code)));
   site.device(code.user_code, "approve");
+  site.advance_clock(std::chrono::seconds(code.interval));
   const auto approved = poll(code.device_code);
   ASSERT_TRUE(is<cabinet::PollOutcome::Approved>(approved));
   const auto& tokens = std::get<cabinet::PollOutcome::Approved>(approved.kind).tokens;
@@ -95,15 +97,55 @@ TEST_F(OAuth, DeniedExpiredAndSlowDownEndOrPaceTheFlow) {
   site.device(expired.user_code, "expire");
   EXPECT_TRUE(is<cabinet::PollOutcome::Expired>(poll(expired.device_code)));
 
-  // slow_down answers one poll; the flow then carries on to tokens.
+  // slow_down answers one poll and lengthens the interval by 5 s; the flow
+  // then carries on to tokens at the new pace.
   const auto slowed = start();
   site.device(slowed.user_code, "slow_down");
   EXPECT_TRUE(is<cabinet::PollOutcome::SlowDown>(poll(slowed.device_code)));
+  const auto slower = std::chrono::seconds(slowed.interval + 5);
+  site.advance_clock(slower);
   EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(slowed.device_code)));
   site.device(slowed.user_code, "approve");
+  site.advance_clock(slower);
   EXPECT_TRUE(is<cabinet::PollOutcome::Approved>(poll(slowed.device_code)));
 
   EXPECT_TRUE(is<cabinet::PollOutcome::InvalidGrant>(poll(cabinet::Secret("no-such-code"))));
+}
+
+// The site paces polls as RFC 8628 asks: one sooner than the interval after
+// the poll before is told to slow down, and each slow_down makes the interval
+// 5 s longer for every later poll.
+TEST_F(OAuth, PollsSoonerThanTheIntervalAreToldToSlowDown) {
+  using std::chrono::seconds;
+  const auto code = start();
+  ASSERT_EQ(code.interval, 5u);
+  EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(code.device_code)));
+  site.advance_clock(seconds(2));
+  EXPECT_TRUE(is<cabinet::PollOutcome::SlowDown>(poll(code.device_code)));  // now 10 s
+  site.advance_clock(seconds(6));
+  EXPECT_TRUE(is<cabinet::PollOutcome::SlowDown>(poll(code.device_code)))
+      << "6 s would have been enough before the first slow_down";  // now 15 s
+  site.advance_clock(seconds(15));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(code.device_code)));
+  site.device(code.user_code, "approve");
+  site.advance_clock(seconds(15));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Approved>(poll(code.device_code)));
+  // A spent code has its final answer, however soon it is asked again.
+  EXPECT_TRUE(is<cabinet::PollOutcome::InvalidGrant>(poll(code.device_code)));
+}
+
+// A device code lives for its expires_in: after that every poll answers
+// expired_token, whether or not the user approved it in time.
+TEST_F(OAuth, CodesRunOutAfterTheirLifetime) {
+  const auto waiting = start();
+  const auto approved = start();
+  site.device(approved.user_code, "approve");
+  // The site's clock also runs on its own meanwhile: a minute's margin.
+  site.advance_clock(std::chrono::seconds(waiting.expires_in) - std::chrono::minutes(1));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Pending>(poll(waiting.device_code)));
+  site.advance_clock(std::chrono::minutes(1));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Expired>(poll(waiting.device_code)));
+  EXPECT_TRUE(is<cabinet::PollOutcome::Expired>(poll(approved.device_code)));
 }
 
 TEST_F(OAuth, DeviceLimitIsAnOutcomeOfPollButAnErrorOfRefresh) {
@@ -221,6 +263,16 @@ standin::Fault token(int status, std::string body) {
   return {.method = "POST", .path = "/oauth/token", .status = status, .body = std::move(body)};
 }
 
+// A device-code reply whose verification pages are the given links.
+standin::Fault device_code(const std::string& page, const std::string& complete_page) {
+  return {.method = "POST",
+          .path = "/oauth/device/code",
+          .status = 200,
+          .body = R"({"device_code":"d","user_code":"u","verification_uri":")" + page +
+                  R"(","verification_uri_complete":")" + complete_page +
+                  R"(","interval":5,"expires_in":9})"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OAuthFaults,
     testing::Values(
@@ -233,6 +285,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Op::Start,
                   "неожиданный ответ сайта: device_code body: missing field "
                   "`verification_uri_complete`"},
+        FaultCase{"device_code_with_a_plain_http_page",
+                  device_code("http://ostel.com/device", "https://ostel.com/device?c=u"), Op::Start,
+                  "неожиданный ответ сайта: device_code body: verification_uri is not an https "
+                  "address"},
+        FaultCase{"device_code_with_a_script_link",
+                  device_code("https://ostel.com/device", "javascript:alert(1)"), Op::Start,
+                  "неожиданный ответ сайта: device_code body: verification_uri_complete is not "
+                  "an https address"},
         FaultCase{"start_answered_slow_down",
                   {.method = "POST",
                    .path = "/oauth/device/code",
@@ -274,6 +334,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {.method = "POST", .path = "/oauth/token", .delivery = "drop"},
                   Op::Refresh,
                   "нет связи с сайтом OSTEL: "}));
+
+// Which links from the site may be handed on for a browser to open.
+TEST(Links, OnlyHttpsAddressesWithAHostArePassedOn) {
+  for (const char* link : {"https://ostel.com/device", "HTTPS://ostel.com/device?user_code=AB-CD",
+                           "https://127.0.0.1:8443/dashboard", "https://[::1]/d"}) {
+    EXPECT_TRUE(cabinet::is_https_link(link)) << link;
+  }
+  for (const char* link :
+       {"http://ostel.com/device", "javascript:alert(1)", "file:///etc/passwd", "ostel.com/device",
+        "//ostel.com/device", "https:///device", "https://", "", "https://ostel.com/a b",
+        "ostel://cfg/ABCDE12345", "data:text/html,x"}) {
+    EXPECT_FALSE(cabinet::is_https_link(link)) << link;
+  }
+}
 
 TEST(OAuthTransport, OrdinaryVerificationRefusesAnUntrustedCertificate) {
   standin::StandIn site;

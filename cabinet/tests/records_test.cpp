@@ -95,6 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
              R"("current_net_profit":null,"current_win_rate_pct":null,)"
              R"("current_max_drawdown_pct":null,"favorited_at":null,"lab_list_id":null}],)"
              R"("meta":{"page":1,"total":1}})"},
+        Case{"page_numbers_beyond_the_float_range_fail_nothing", through<cabinet::FavoritesPage>,
+             R"({"data":[{"favorite_id":1,"symbol":"S","score":1e400,)"
+             R"("params":{"x":1e400,"y":[-1e400,1]},"current_net_profit":1e400,)"
+             R"("current_win_rate_pct":-1e400,"lab_list_id":1e400}],"meta":{"total":1e400}})",
+             R"({"data":[{"favorite_id":1,"symbol":"S","strategy_id":null,"candle_type":null,)"
+             R"("timeframe":null,"optimization_period_days":0,"params":{"x":null,"y":[null,1]},)"
+             R"("params_hash":null,"snapshotted_net_profit":null,)"
+             R"("snapshotted_win_rate_pct":null,"snapshotted_max_drawdown_pct":null,)"
+             R"("current_net_profit":null,"current_win_rate_pct":null,)"
+             R"("current_max_drawdown_pct":null,"favorited_at":null,"lab_list_id":null}],)"
+             R"("meta":{"total":null}})"},
         Case{"page_fails_with_one_bad_favourite", through<cabinet::FavoritesPage>,
              R"({"data":[{"favorite_id":1,"symbol":"S"},{"favorite_id":2}]})",
              "error: missing field `symbol`"},
@@ -176,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
              R"("optimization_period_days":0,"params":null,"saved_count":0,"net_profit":12.5,)"
              R"("profit_per_month":null,"return_pct":null,"return_pct_per_month":null,)"
              R"("win_rate_pct":null,"max_drawdown_pct":3.0,"is_mine":false}],"meta":null})"},
+        Case{"library_numbers_beyond_the_float_range_fail_nothing", through<cabinet::LibraryPage>,
+             R"({"data":[{"favorite_id":1,"symbol":"S","net_profit":-1e400,"params":[1e400],)"
+             R"("rank":1e400}],"meta":{"last_page":1e400}})",
+             R"({"data":[{"favorite_id":1,"symbol":"S","timeframe":null,)"
+             R"("optimization_period_days":0,"params":[null],"saved_count":0,"net_profit":null,)"
+             R"("profit_per_month":null,"return_pct":null,"return_pct_per_month":null,)"
+             R"("win_rate_pct":null,"max_drawdown_pct":null,"is_mine":false}],)"
+             R"("meta":{"last_page":null}})"},
         Case{"library_entry_without_symbol_fails_page", through<cabinet::LibraryPage>,
              R"({"data":[{"favorite_id":1}]})", "error: missing field `symbol`"},
         Case{"library_entry_without_id_fails_page", through<cabinet::LibraryPage>,

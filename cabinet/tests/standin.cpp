@@ -109,6 +109,16 @@ void StandIn::device_limit(int limit) {
   call(cabinet::Method::Post, "/_test/device_limit", R"({"limit":)" + std::to_string(limit) + "}");
 }
 
+void StandIn::advance_clock(std::chrono::milliseconds by) {
+  call(cabinet::Method::Post, "/_test/clock",
+       R"({"advance_ms":)" + std::to_string(by.count()) + "}");
+}
+
+void StandIn::telegram_connect(std::int64_t user_id) {
+  call(cabinet::Method::Post, "/_test/telegram_connect",
+       R"({"user_id":)" + std::to_string(user_id) + "}");
+}
+
 void StandIn::expire_access_tokens() {
   call(cabinet::Method::Post, "/_test/expire_access_tokens", "{}");
 }

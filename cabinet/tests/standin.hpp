@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <boost/asio/awaitable.hpp>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ class StandIn {
   // action: "approve", "deny", "expire" or "slow_down".
   void device(const std::string& user_code, const std::string& action, std::int64_t user_id = 1);
   void device_limit(int limit);
+  // Moves the site's clock on, as if that much time had passed.
+  void advance_clock(std::chrono::milliseconds by);
+  // The Telegram bot saw the user's pending code.
+  void telegram_connect(std::int64_t user_id);
   void expire_access_tokens();
   void fault(const Fault& f);
   void release(std::optional<std::string> body);

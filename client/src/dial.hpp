@@ -1,42 +1,28 @@
 #pragma once
-// The steps every connection to the server shares, a request's and the live
-// stream's alike: the Authorization header's value, the TLS configuration
-// around the pinned key, the server name sent in the handshake, and name
-// resolution within the connect's time.
+// What reaching the server adds to the shared transport's steps, for its
+// requests and its live stream alike: the pinned key as the peer check, the
+// bearer token's header rule, and the words a failure to reach it is told in.
 
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/ip/tcp.hpp>
-
-#include <chrono>
-#include <cstdint>
 #include <expected>
 #include <string>
 
 #include "talvor/client/error_chain.hpp"
-#include "talvor/client/pinning.hpp"
+#include "talvor/https/request.hpp"
 #include "talvor/json/secret.hpp"
 
 namespace talvor::client::detail {
 
-// "Bearer " and the token. A control character (a byte below 0x20 other than
-// tab, or 0x7F) would end the header line early and let the rest pass as
-// headers of its own, so such a value is refused; the error never holds it.
+// Accepts only the leaf certificate whose key has the pin's fingerprint; a
+// refusal carries the verifier's text.
+https::LeafCheck pinned_key(const std::string& pin);
+
+// "Bearer " and the token, refused (without the token in the error) when a
+// control character would end the header line early.
 std::expected<std::string, ErrorChain> bearer_authorization(const json::Secret& token);
 
-// TLS 1.2 and 1.3, OpenSSL's default signature checks, the pin verifier (kept
-// alive by the caller as long as the context) in place of path validation;
-// no client certificate.
-void configure_pinned_tls(SSL_CTX* context, const SpkiPinVerifier& verifier);
-
-// Names the server for SNI, which carries names only: an IP literal is never
-// sent as one. Fails when OpenSSL refuses the name.
-std::expected<void, ErrorChain> set_server_name(SSL* connection, const std::string& host);
-
-// The addresses of `host` (as the endpoint holds it, IPv6 in brackets) before
-// `deadline`; an IP literal needs no lookup (and no trip to the resolver's
-// thread). Failures read "dns error: ...".
-boost::asio::awaitable<std::expected<boost::asio::ip::tcp::resolver::results_type, ErrorChain>>
-resolve(const std::string& host, std::uint16_t port,
-        std::chrono::steady_clock::time_point deadline);
+// A failure of the transport as the server client's chain of texts: the
+// step's words outermost, the pin verifier's refusal when it refused, and
+// the layer's words as the root cause.
+ErrorChain failure_chain(const https::Failure& failure);
 
 }  // namespace talvor::client::detail

@@ -1,7 +1,8 @@
 #pragma once
-// The one place that speaks HTTP over TLS to the server (Boost.Beast is slow
-// to compile, so it stays behind this small interface). One request per
-// connection; the request pipeline's meaning of statuses lives in DaemonClient.
+// The shared HTTPS transport bound to the server: its pinned key, its bearer
+// token, the server client's limits, and its failures told as a chain of
+// texts. One request per connection; the request pipeline's meaning of
+// statuses lives in DaemonClient.
 
 #include <boost/asio/awaitable.hpp>
 
@@ -15,6 +16,10 @@
 #include "talvor/client/endpoint.hpp"
 #include "talvor/client/error_chain.hpp"
 #include "talvor/client/method.hpp"
+
+namespace talvor::https {
+class Transport;
+}  // namespace talvor::https
 
 namespace talvor::client::detail {
 
@@ -53,9 +58,9 @@ class HttpsTransport {
       SuccessBody success_body) const;
 
  private:
-  struct State;
-  explicit HttpsTransport(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  HttpsTransport(std::shared_ptr<const https::Transport> transport, json::Secret token);
+  std::shared_ptr<const https::Transport> transport_;
+  json::Secret token_;
 };
 
 }  // namespace talvor::client::detail

@@ -21,9 +21,9 @@
 #include <optional>
 
 #include "dial.hpp"
-#include "talvor/client/pinning.hpp"
 #include "talvor/client/url.hpp"
 #include "talvor/client/user_agent.hpp"
+#include "talvor/https/dial.hpp"
 
 namespace talvor::client {
 namespace net = boost::asio;
@@ -48,17 +48,19 @@ constexpr auto use_tuple = net::as_tuple(net::use_awaitable);
 using WebSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 // One connection attempt: its own TLS configuration around a copy of the pin
-// (the verifier must outlive the context that points at it) and the socket.
+// (the check must outlive the context that points at it) and the socket.
 struct Connection {
-  SpkiPinVerifier verifier;
+  https::PeerCheck check;
   ssl::context tls{ssl::context::tls_client};
   std::string rejection;  // the verifier's text when it refused the certificate
   std::optional<WebSocket> ws;
 
-  Connection(const net::any_io_executor& executor, const std::string& pin) : verifier(pin) {
-    detail::configure_pinned_tls(tls.native_handle(), verifier);
+  Connection(const net::any_io_executor& executor, const std::string& pin)
+      : check(detail::pinned_key(pin)) {
+    // A pinned key needs no trust store, so configuring cannot fail.
+    (void)https::configure_tls(tls.native_handle(), check);
     ws.emplace(executor, tls);
-    set_rejection_sink(ws->next_layer().native_handle(), &rejection);
+    https::set_rejection_sink(ws->next_layer().native_handle(), &rejection);
   }
 };
 
@@ -119,11 +121,13 @@ net::awaitable<std::expected<std::unique_ptr<Connection>, std::string>> connect(
   auto executor = co_await net::this_coro::executor;
   auto connection = std::make_unique<Connection>(executor, e.pin);
   WebSocket& ws = *connection->ws;
-  if (auto named = detail::set_server_name(ws.next_layer().native_handle(), e.host); !named) {
-    co_return std::unexpected(named.error().full_text());
+  const std::string host(bare_host(e.host));
+  if (auto named = https::name_server(ws.next_layer().native_handle(), host, connection->check);
+      !named) {
+    co_return std::unexpected(detail::failure_chain(named.error()).full_text());
   }
-  auto endpoints = co_await detail::resolve(e.host, e.port, deadline);
-  if (!endpoints) co_return std::unexpected(endpoints.error().full_text());
+  auto endpoints = co_await https::resolve(host, e.port, deadline);
+  if (!endpoints) co_return std::unexpected(detail::failure_chain(endpoints.error()).full_text());
 
   // The TCP stream's expiry bounds TCP, TLS and the opening handshake together.
   auto& tcp_layer = beast::get_lowest_layer(ws);

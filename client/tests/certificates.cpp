@@ -1,10 +1,13 @@
 #include "certificates.hpp"
 
 #include <openssl/ec.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace certificates {
 
@@ -21,6 +24,10 @@ Key p256_key() {
   return Key(EVP_EC_gen("P-256"));
 }
 
+Key rsa_key() {
+  return Key(EVP_RSA_gen(2048));
+}
+
 std::vector<unsigned char> self_signed(EVP_PKEY* key, const Options& options) {
   X509* cert = X509_new();
   X509_set_version(cert, 2);
@@ -33,6 +40,17 @@ std::vector<unsigned char> self_signed(EVP_PKEY* key, const Options& options) {
                              -1, 0);
   X509_set_issuer_name(cert, name);
   X509_set_pubkey(cert, key);
+  if (options.extensions) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:FALSE"},
+                              std::pair{NID_subject_alt_name, "DNS:vps.example,IP:203.0.113.7"}}) {
+      X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+      X509_add_ext(cert, extension, -1);
+      X509_EXTENSION_free(extension);
+    }
+  }
   // Ed25519 signs without a separate digest.
   const EVP_MD* digest = EVP_PKEY_id(key) == EVP_PKEY_ED25519 ? nullptr : EVP_sha256();
   X509_sign(cert, key, digest);
@@ -41,6 +59,14 @@ std::vector<unsigned char> self_signed(EVP_PKEY* key, const Options& options) {
   std::vector<unsigned char> out(der, der + length);
   OPENSSL_free(der);
   X509_free(cert);
+  return out;
+}
+
+std::vector<unsigned char> spki_der(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(key, &der);
+  std::vector<unsigned char> out(der, der + length);
+  OPENSSL_free(der);
   return out;
 }
 

@@ -17,16 +17,21 @@ using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 Key ed25519_key();
 Key p256_key();
+Key rsa_key();
 
 struct Options {
   std::string subject = "talvor-test";
   long serial = 1;
   long not_before_days = 0;  // from now
   long not_after_days = 30;  // from now
+  bool extensions = false;   // basic constraints and a subject alternative name
 };
 
 // A self-signed certificate of `key`, DER-encoded.
 std::vector<unsigned char> self_signed(EVP_PKEY* key, const Options& options = {});
+
+// The key's own DER subjectPublicKeyInfo, as OpenSSL encodes it.
+std::vector<unsigned char> spki_der(EVP_PKEY* key);
 
 // The raw 32-byte public key of an Ed25519 key.
 std::vector<unsigned char> raw_public_key(EVP_PKEY* key);

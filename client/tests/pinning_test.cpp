@@ -48,6 +48,57 @@ TEST(SpkiFingerprint, DependsOnTheKeyAlone) {
   EXPECT_NE(*first, *rekeyed);
 }
 
+// The element is taken as it stands in the certificate: its hash is the hash
+// of the key's own encoding, for every kind of key, with or without the
+// extensions that follow it.
+TEST(SpkiFingerprint, IsTheHashOfTheKeysOwnEncodingForEveryKind) {
+  for (auto make : {&certificates::p256_key, &certificates::ed25519_key, &certificates::rsa_key}) {
+    auto key = make();
+    const std::string expected = certificates::sha256_hex(certificates::spki_der(key.get()));
+    for (bool extensions : {false, true}) {
+      const auto fingerprint =
+          client::spki_fingerprint(self_signed(key.get(), {.extensions = extensions}));
+      ASSERT_TRUE(fingerprint) << fingerprint.error();
+      EXPECT_EQ(*fingerprint, expected) << EVP_PKEY_get0_type_name(key.get()) << extensions;
+    }
+  }
+}
+
+// Bytes that do not have a certificate's shape, each refused with what is wrong.
+TEST(SpkiFingerprint, RefusesWhatIsNoDerCertificate) {
+  auto key = certificates::p256_key();
+  const auto cert = self_signed(key.get(), {.extensions = true});
+  auto truncated = cert;
+  truncated.pop_back();
+  auto trailing = cert;
+  trailing.push_back(0x00);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, "Certificate: missing or truncated"},
+      {"truncated", truncated, "Certificate: truncated"},
+      {"trailing_byte", trailing, "Certificate: bytes after its end"},
+      {"indefinite_length", {0x30, 0x80, 0x00, 0x00}, "Certificate: length not in DER form"},
+      {"long_form_for_a_short_length",
+       {0x30, 0x81, 0x01, 0x05},
+       "Certificate: length not in DER form"},
+      {"length_past_the_end", {0x30, 0x84, 0x7f, 0xff, 0xff, 0xff}, "Certificate: truncated"},
+      {"no_tbs_sequence", {0x30, 0x03, 0x02, 0x01, 0x00}, "tbsCertificate: unexpected tag"},
+      {"empty_tbs",
+       {0x30, 0x08, 0x30, 0x00, 0x30, 0x00, 0x03, 0x02, 0x00, 0x00},
+       "serialNumber: missing or truncated"},
+  };
+  for (const Case& c : cases) {
+    const auto result = client::spki_fingerprint(c.bytes);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), std::string("certificate is not valid X.509: ") + c.problem)
+        << c.name;
+  }
+}
+
 TEST(SpkiFingerprint, RefusesBytesThatAreNoCertificate) {
   const std::string text = "not a certificate";
   const auto result =

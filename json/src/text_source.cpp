@@ -176,7 +176,7 @@ Result<Number> TextSource::read_number_as(std::string_view expected) {
   return std::unexpected(invalid_type(expected));
 }
 
-Result<Number> TextSource::parse_number() {
+Result<Number> TextSource::parse_number(Range range) {
   const char* start = p_;
   const detail::ScannedNumber n = detail::scan_number(p_, end_);
   p_ = n.end;
@@ -227,8 +227,11 @@ Result<Number> TextSource::parse_number() {
   if (!converted && fast_float::from_chars(start, p_, value).ec != std::errc()) {
     return std::unexpected(error_at("invalid number", At::Consumed));
   }
-  // Too large cannot be held and is refused; too small has underflowed to zero.
-  if (std::isinf(value)) return std::unexpected(error_at("number out of range", At::Consumed));
+  // Too large cannot be held and is refused, unless the reader asked for an
+  // infinity; too small has underflowed to zero.
+  if (std::isinf(value) && range == Range::Refuse) {
+    return std::unexpected(error_at("number out of range", At::Consumed));
+  }
   return Number::of_float(value);
 }
 
@@ -423,7 +426,8 @@ Result<void> TextSource::skip() {
       TALVOR_TRY(read_bool());
       return {};
     case Kind::Number:
-      TALVOR_TRY(parse_number());
+      // A value kept nowhere is well-formed JSON whatever its size.
+      TALVOR_TRY(parse_number(Range::Saturate));
       return {};
     case Kind::String:
       TALVOR_TRY(parse_string());
@@ -440,11 +444,20 @@ Result<void> TextSource::skip() {
   return {};
 }
 
-Result<Value> TextSource::buffer() {
-  return parse_value();
+Result<Number> TextSource::read_number_saturating() {
+  skip_space();
+  return parse_number(Range::Saturate);
 }
 
-Result<Value> TextSource::parse_value() {
+Result<Value> TextSource::buffer() {
+  return parse_value(Range::Refuse);
+}
+
+Result<Value> TextSource::buffer_saturating() {
+  return parse_value(Range::Saturate);
+}
+
+Result<Value> TextSource::parse_value(Range range) {
   switch (TALVOR_TRY(peek())) {
     case Kind::Null:
       TALVOR_TRY(read_null());
@@ -452,14 +465,14 @@ Result<Value> TextSource::parse_value() {
     case Kind::Bool:
       return Value(TALVOR_TRY(read_bool()));
     case Kind::Number:
-      return Value(TALVOR_TRY(parse_number()));
+      return Value(TALVOR_TRY(parse_number(range)));
     case Kind::String:
       return Value(std::string(TALVOR_TRY(parse_string())));
     case Kind::Array: {
       TALVOR_TRY(begin_array());
       Value::Array items;
       while (TALVOR_TRY(next_element())) {
-        Value item = TALVOR_TRY(parse_value());
+        Value item = TALVOR_TRY(parse_value(range));
         items.push_back(std::move(item));
       }
       return Value(std::move(items));
@@ -469,7 +482,7 @@ Result<Value> TextSource::parse_value() {
       Value::Object members;
       while (auto key = TALVOR_TRY(next_key())) {
         std::string name(*key);
-        Value value = TALVOR_TRY(parse_value());
+        Value value = TALVOR_TRY(parse_value(range));
         members.push_back(Member{std::move(name), std::move(value)});
       }
       return Value(std::move(members));

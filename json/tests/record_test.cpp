@@ -111,6 +111,23 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid type: string \"1\", expected f64 at line 1 column 4"}),
     [](const auto& c) { return std::string(c.param.name); });
 
+// A number too large for a double is refused where a field would hold it,
+// and only there: skipped with a key the record does not declare, or carried
+// unread, it is well-formed JSON like any other.
+TEST(Records, NumbersBeyondTheFloatRangeFailOnlyTheFieldThatHoldsThem) {
+  EXPECT_EQ(json::from_text<Range>(R"({"min":1,"x":1e400,"max":2,"step":0.5})"),
+            (Range{1, 2, 0.5}));
+  EXPECT_EQ(json::from_text<Range>(R"({"min":1,"x":{"y":[-1e400]},"max":2,"step":0.5})"),
+            (Range{1, 2, 0.5}));
+  EXPECT_EQ(json::from_text<Range>(R"({"min":1e400,"max":2,"step":0.5})").error().message,
+            "number out of range at line 1 column 12");
+
+  const auto carried = json::from_text<json::OpaqueValue>(R"({"b":[1e400,-1e400],"a":2.5})");
+  ASSERT_TRUE(carried.has_value()) << carried.error().message;
+  EXPECT_EQ(json::to_text(*carried), R"({"a":2.5,"b":[null,null]})");
+  EXPECT_FALSE(json::parse_text("[1e400]").has_value()) << "a generic value still refuses it";
+}
+
 TEST(Records, DuplicateFieldIsRefusedWhereRepeatsSurvive) {
   const std::string text = R"({"min":1,"min":1,"max":2,"step":0.5})";
   EXPECT_EQ(json::from_text<Range>(text).error().message,

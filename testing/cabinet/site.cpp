@@ -2,6 +2,7 @@
 #include "site.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "site_util.hpp"
 
@@ -10,6 +11,11 @@ namespace talvor::testing {
 namespace {
 
 constexpr std::string_view client_id = "ostel-talvor";
+// What a new device code asks of its device, as the site answers it.
+constexpr std::chrono::seconds device_interval{5};
+constexpr std::chrono::seconds device_lifetime{900};
+// RFC 8628 section 3.5: each slow_down makes the interval this much longer.
+constexpr std::chrono::seconds slow_down_step{5};
 
 Response::Delivery delivery_of(const std::optional<std::string>& word) {
   if (word == "drop") return Response::Delivery::Drop;
@@ -58,6 +64,18 @@ std::string Site::random_token(std::size_t bytes) {
     out += hex[b & 0xf];
   }
   return out;
+}
+
+std::string Site::wall_time_after(std::chrono::seconds later) const {
+  const auto at = std::chrono::system_clock::now() +
+                  std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_offset_) +
+                  later;
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
 }
 
 Site::User* Site::user_of(const Request& r) {
@@ -145,6 +163,21 @@ Response Site::control(const Request& r, const std::string& path) {
     }
     return reply(200, std::string("{}"));
   }
+  if (path == "/_test/clock") {
+    clock_offset_ += std::chrono::milliseconds(integer_of(member(body, "advance_ms")).value_or(0));
+    return reply(200, std::string("{}"));
+  }
+  if (path == "/_test/telegram_connect") {
+    for (const User& u : users_) {
+      if (u.id != integer_of(member(body, "user_id")).value_or(1)) continue;
+      json::Value& telegram = slot(notifications_of(u), "telegram");
+      slot(telegram, "connected") = json::Value(true);
+      slot(telegram, "username") = json::Value("@" + u.email.substr(0, u.email.find('@')));
+      slot(telegram, "pending") = json::Value();
+      return reply(200, std::string("{}"));
+    }
+    return message_reply(404, "no such user");
+  }
   if (path == "/_test/device_limit") {
     device_limit_ = static_cast<std::uint32_t>(integer_of(member(body, "limit")).value_or(5));
     return reply(200, std::string("{}"));
@@ -228,14 +261,16 @@ Response Site::device_code(const std::map<std::string, std::string>& form) {
   };
   code.device_name = field("device_name");
   code.device_platform = field("device_platform");
+  code.expires = now() + device_lifetime;
+  code.interval = device_interval;
   codes_.push_back(code);
   return reply(200, object({{"device_code", json::Value(code.device_code)},
                             {"user_code", json::Value(code.user_code)},
                             {"verification_uri", json::Value(origin_ + "/device")},
                             {"verification_uri_complete",
                              json::Value(origin_ + "/device?user_code=" + code.user_code)},
-                            {"interval", integer(5)},
-                            {"expires_in", integer(900)}}));
+                            {"interval", integer(device_interval.count())},
+                            {"expires_in", integer(device_lifetime.count())}}));
 }
 
 Response Site::issue_tokens(std::int64_t user_id, const std::string& name,
@@ -283,22 +318,27 @@ Response Site::token(const std::map<std::string, std::string>& form) {
     return presented != form.end() && c.device_code == presented->second;
   });
   if (code == codes_.end()) return oauth_error(400, "invalid_grant", "unknown device code");
-  if (code->slow_down) {
+  // A code that is spent, refused or out of time has its final answer, however
+  // soon it is asked again.
+  if (code->state == CodeState::Used) {
+    return oauth_error(400, "invalid_grant", "device code already used");
+  }
+  if (code->state == CodeState::Denied)
+    return oauth_error(400, "access_denied", "the user refused");
+  if (code->state == CodeState::Expired || now() >= code->expires) {
+    code->state = CodeState::Expired;
+    return oauth_error(400, "expired_token");
+  }
+  // A poll sooner than the interval after the one before is told to slow
+  // down, and the interval grows for this and every later poll.
+  const bool too_soon = code->last_poll && now() - *code->last_poll < code->interval;
+  code->last_poll = now();
+  if (code->slow_down || too_soon) {
     code->slow_down = false;
+    code->interval += slow_down_step;
     return oauth_error(400, "slow_down");
   }
-  switch (code->state) {
-    case CodeState::Pending:
-      return oauth_error(400, "authorization_pending");
-    case CodeState::Denied:
-      return oauth_error(400, "access_denied", "the user refused");
-    case CodeState::Expired:
-      return oauth_error(400, "expired_token");
-    case CodeState::Used:
-      return oauth_error(400, "invalid_grant", "device code already used");
-    case CodeState::Approved:
-      break;
-  }
+  if (code->state == CodeState::Pending) return oauth_error(400, "authorization_pending");
   const auto active =
       std::count_if(sessions_.begin(), sessions_.end(),
                     [&](const DeviceSession& s) { return s.user_id == code->user_id; });

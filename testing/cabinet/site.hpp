@@ -3,8 +3,11 @@
 // users, device codes, sessions, favourites, lab lists, the library, share
 // links, notification settings and the latest release, plus the control
 // routes under /_test/ through which a test approves, denies, expires or
-// slows down a device code and scripts faults. Everything lives as long as
-// the process. Not thread-safe: the server calls it from one thread.
+// slows down a device code, moves the site's clock and scripts faults. It is
+// as strict as a real site: device codes are paced and run out (RFC 8628),
+// refresh tokens rotate and a spent or revoked one is refused. Everything
+// lives as long as the process. Not thread-safe: the server calls it from one
+// thread.
 
 #include <chrono>
 #include <cstdint>
@@ -39,6 +42,8 @@ struct Response {
 
 class Site {
  public:
+  using Clock = std::chrono::steady_clock;
+
   explicit Site(std::string origin);
   Response handle(const Request& request);
 
@@ -56,8 +61,11 @@ class Site {
     std::string device_name;
     std::string device_platform;
     CodeState state = CodeState::Pending;
-    bool slow_down = false;
+    bool slow_down = false;  // the next poll is told to slow down, however late
     std::int64_t user_id = 0;
+    Clock::time_point expires;
+    std::chrono::seconds interval{};
+    std::optional<Clock::time_point> last_poll;
   };
   struct DeviceSession {
     std::uint64_t id = 0;
@@ -111,15 +119,25 @@ class Site {
   Response issue_tokens(std::int64_t user_id, const std::string& name, const std::string& platform);
 
   Response favorites_page(const User& user, const std::map<std::string, std::string>& query);
-  Response library_page(const std::map<std::string, std::string>& query);
+  Response library_page(const User& user, const std::map<std::string, std::string>& query);
+  Response add_to_library(const User& user, const json::Value& body);
+  Response update_notifications(const User& user, const json::Value& change);
+  Response link_telegram(const User& user);
+  json::Value& notifications_of(const User& user);
   Response lab_lists(const User& user);
   Response save_rerun(const User& user, const json::Value& combo);
   Response lookup(const User& user, const json::Value& identity);
   std::string favorite_json(const Favorite& f) const;
   std::string lab_list_json(const LabList& l) const;
 
+  // The site's clock: the real one moved on by what tests asked for.
+  Clock::time_point now() const { return Clock::now() + clock_offset_; }
+  std::string wall_time_after(std::chrono::seconds later) const;
+
   User* user_of(const Request& r);
   Favorite* favorite(const User& user, std::int64_t id);
+  // The user's own favourite of the same configuration as `f`, if any.
+  const Favorite* copy_of(const User& user, const Favorite& f) const;
   LabList* lab_list(const User& user, std::int64_t id);
   std::string random_token(std::size_t bytes);
   void record(const Request& r, const User* user);
@@ -137,6 +155,7 @@ class Site {
   std::deque<Fault> faults_;
   std::vector<std::string> request_log_;  // one JSON object per request
   std::uint32_t device_limit_ = 5;
+  Clock::duration clock_offset_{};
   std::int64_t next_id_ = 100;
 };
 

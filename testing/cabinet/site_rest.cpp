@@ -76,9 +76,46 @@ json::Value identity_of(const json::Value& body) {
 
 template <class T>
 std::string page_meta(std::uint32_t page, std::uint32_t per_page, const std::vector<T>& all) {
+  const auto total = static_cast<std::int64_t>(all.size());
+  const std::int64_t last_page = std::max<std::int64_t>(1, (total + per_page - 1) / per_page);
   return json::to_text(object({{"current_page", integer(page)},
+                               {"last_page", integer(last_page)},
                                {"per_page", integer(per_page)},
-                               {"total", integer(static_cast<std::int64_t>(all.size()))}}));
+                               {"total", integer(total)}}));
+}
+
+// The settings a user has before changing any: e-mail on, Telegram not
+// linked, and the groups of events the site notifies about.
+json::Value first_notifications(const std::string& email) {
+  const auto group = [](std::string key, std::string label,
+                        std::vector<std::pair<std::string, std::string>> items) {
+    json::Value::Array list;
+    for (auto& [item_key, item_label] : items) {
+      list.push_back(object({{"key", json::Value(item_key)}, {"label", json::Value(item_label)}}));
+    }
+    return object({{"key", json::Value(std::move(key))},
+                   {"label", json::Value(std::move(label))},
+                   {"items", json::Value(std::move(list))}});
+  };
+  return object(
+      {{"email", object({{"address", json::Value(email)},
+                         {"enabled", json::Value(true)},
+                         {"verified", json::Value(true)},
+                         {"digest_hint", "Срочное приходит сразу, остальное — сводкой раз в день."},
+                         {"prefs", object({})}})},
+       {"telegram", object({{"connected", json::Value(false)},
+                            {"username", json::Value()},
+                            {"bot_username", "ostel_test_bot"},
+                            {"available", json::Value(true)},
+                            {"blocked", json::Value(false)},
+                            {"pending", json::Value()},
+                            {"prefs", object({})}})},
+       {"groups", json::Value(json::Value::Array{
+                      group("trades", "Сделки",
+                            {{"fills", "Исполнение ордера"}, {"closed", "Позиция закрыта"}}),
+                      group("errors", "Ошибки", {{"order_failed", "Ордер не выставлен"}}),
+                      group("server", "Сервер", {{"offline", "Сервер недоступен"}}),
+                      group("account", "Аккаунт", {{"sign_in", "Новый вход"}})})}});
 }
 
 // The elements of one page of `all`.
@@ -158,7 +195,17 @@ Response Site::favorites_page(const User& user, const std::map<std::string, std:
                         R"(,"links":{"next":null}})");
 }
 
-Response Site::library_page(const std::map<std::string, std::string>& query) {
+const Site::Favorite* Site::copy_of(const User& user, const Favorite& f) const {
+  for (const Favorite& mine : favorites_) {
+    if (mine.user_id == user.id && json::to_tree(mine.identity) == json::to_tree(f.identity) &&
+        mine.params_hash == f.params_hash) {
+      return &mine;
+    }
+  }
+  return nullptr;
+}
+
+Response Site::library_page(const User& user, const std::map<std::string, std::string>& query) {
   std::vector<const Favorite*> published;
   for (const Favorite& f : favorites_) {
     if (f.in_library) published.push_back(&f);
@@ -174,7 +221,10 @@ Response Site::library_page(const std::map<std::string, std::string>& query) {
         {"timeframe", *member(f->identity, "timeframe")},
         {"optimization_period_days", *member(f->identity, "optimization_period_days")},
         {"params", f->params},
-        {"saved_count", integer(3)},
+        {"saved_count", integer(std::count_if(favorites_.begin(), favorites_.end(),
+                                              [&](const Favorite& other) {
+                                                return other.params_hash == f->params_hash;
+                                              }))},
         {"net_profit", as_text(net)},
         {"profit_per_month",
          floating(net.kind() == json::Kind::Number ? net.as_number().as_double() / 3 : 0)},
@@ -182,7 +232,7 @@ Response Site::library_page(const std::map<std::string, std::string>& query) {
         {"return_pct_per_month", floating(4)},
         {"win_rate_pct", metric(f->snapshot, "win_rate_pct")},
         {"max_drawdown_pct", metric(f->snapshot, "max_drawdown_pct")},
-        {"is_mine", json::Value(f->user_id == 1)},
+        {"is_mine", json::Value(copy_of(user, *f) != nullptr)},
         {"author", "anonymous"},
     }));
   }
@@ -268,6 +318,80 @@ Response Site::save_rerun(const User& user, const json::Value& combo) {
   return reply(201, object({{"favorite_id", integer(target->id)}, {"report_id", report_id}}));
 }
 
+// Copies an entry of the library into the user's own lab, once; the user's
+// own favourite that is not published yet is published instead.
+Response Site::add_to_library(const User& user, const json::Value& body) {
+  const auto id = integer_of(member(body, "favorite_id"));
+  if (!id) return unprocessable("favorite_id");
+  if (Favorite* own = favorite(user, *id)) {
+    const bool added = !own->in_library;
+    own->in_library = true;
+    return reply(200, object({{"added", json::Value(added)}, {"favorite_id", integer(own->id)}}));
+  }
+  const auto entry = std::find_if(favorites_.begin(), favorites_.end(),
+                                  [&](const Favorite& f) { return f.id == *id && f.in_library; });
+  if (entry == favorites_.end()) return message_reply(404, "Нет такой записи в библиотеке.");
+  if (const Favorite* copy = copy_of(user, *entry)) {
+    return reply(200, object({{"added", json::Value(false)}, {"favorite_id", integer(copy->id)}}));
+  }
+  Favorite copy = *entry;
+  copy.id = next_id_++;
+  copy.user_id = user.id;
+  copy.list_id.reset();
+  copy.in_library = false;
+  copy.favorited_at = "2026-12-17T00:00:00Z";
+  favorites_.push_back(std::move(copy));
+  return reply(
+      200, object({{"added", json::Value(true)}, {"favorite_id", integer(favorites_.back().id)}}));
+}
+
+json::Value& Site::notifications_of(const User& user) {
+  json::Value& settings = notifications_[user.id];
+  if (settings.is_null()) settings = first_notifications(user.email);
+  return settings;
+}
+
+// A change names one channel and brings its switch, its event flags, or both;
+// flags are merged into the ones the channel has.
+Response Site::update_notifications(const User& user, const json::Value& change) {
+  const auto channel = string_of(member(change, "channel"));
+  if (channel != "email" && channel != "telegram") return unprocessable("channel");
+  const json::Value* enabled = member(change, "enabled");
+  if (enabled != nullptr && enabled->kind() != json::Kind::Bool) {
+    return message_reply(422, "Поле enabled должно быть true или false.");
+  }
+  const json::Value* prefs = member(change, "prefs");
+  if (prefs != nullptr && prefs->kind() != json::Kind::Object) {
+    return message_reply(422, "Поле prefs должно быть объектом.");
+  }
+  if (prefs != nullptr) {
+    for (const json::Member& flag : prefs->as_object()) {
+      if (flag.value.kind() != json::Kind::Bool) {
+        return message_reply(422, "Флаг " + flag.key + " должен быть true или false.");
+      }
+    }
+  }
+  json::Value& settings = notifications_of(user);
+  json::Value& target = slot(settings, *channel);
+  if (enabled != nullptr) slot(target, "enabled") = *enabled;
+  if (prefs != nullptr) {
+    for (const json::Member& flag : prefs->as_object())
+      slot(slot(target, "prefs"), flag.key) = flag.value;
+  }
+  return reply(200, settings);
+}
+
+// A pending link for the user to open in Telegram, good for ten minutes.
+Response Site::link_telegram(const User& user) {
+  json::Value& settings = notifications_of(user);
+  const std::string code = random_token(6);
+  slot(slot(settings, "telegram"), "pending") =
+      object({{"code", json::Value(code)},
+              {"deep_link", json::Value("https://t.me/ostel_test_bot?start=" + code)},
+              {"expires_at", json::Value(wall_time_after(std::chrono::minutes(10)))}});
+  return reply(200, settings);
+}
+
 Response Site::rest(const Request& r, const std::string& path, const Query& query,
                     const User& user) {
   json::Value body;
@@ -289,15 +413,8 @@ Response Site::rest(const Request& r, const std::string& path, const Query& quer
                               {"locale", text_or_null(user.locale)},
                               {"plan", "pro"}}));
   }
-  if (m == "GET" && path == "/api/v1/strategy/library") return library_page(query);
-  if (m == "POST" && path == "/api/v1/strategy/library/add") {
-    const auto id = integer_of(member(body, "favorite_id"));
-    Favorite* f = id ? favorite(user, *id) : nullptr;
-    if (f == nullptr) return message_reply(404, "Избранное не найдено.");
-    const bool added = !f->in_library;
-    f->in_library = true;
-    return reply(200, object({{"added", json::Value(added)}, {"favorite_id", integer(f->id)}}));
-  }
+  if (m == "GET" && path == "/api/v1/strategy/library") return library_page(user, query);
+  if (m == "POST" && path == "/api/v1/strategy/library/add") return add_to_library(user, body);
   if (m == "GET" && path == "/api/v1/strategy/favorites") return favorites_page(user, query);
   if (m == "POST" && path == "/api/v1/strategy/favorites/lookup") return lookup(user, body);
   if (m == "POST" && path == "/api/v1/strategy/favorites/save-rerun") return save_rerun(user, body);
@@ -378,21 +495,9 @@ Response Site::rest(const Request& r, const std::string& path, const Query& quer
     members.push_back({"views", integer(1)});
     return reply(200, object(std::move(members)));
   }
-  if (path == "/api/v1/notifications" && (m == "GET" || m == "PUT")) {
-    json::Value& settings = notifications_[user.id];
-    if (settings.is_null()) {
-      settings = object(
-          {{"telegram", object({{"linked", json::Value(false)}, {"enabled", json::Value(false)}})},
-           {"prefs", object({{"fills", json::Value(true)}})}});
-    }
-    if (m == "PUT") settings = body;
-    return reply(200, settings);
-  }
-  if (m == "POST" && path == "/api/v1/notifications/telegram/link") {
-    return reply(
-        200,
-        object({{"url", json::Value("https://t.me/ostel_test_bot?start=" + random_token(6))}}));
-  }
+  if (m == "GET" && path == "/api/v1/notifications") return reply(200, notifications_of(user));
+  if (m == "PUT" && path == "/api/v1/notifications") return update_notifications(user, body);
+  if (m == "POST" && path == "/api/v1/notifications/telegram/link") return link_telegram(user);
   if (m == "GET" && path == "/api/v1/terminal/release/latest") {
     if (!release_) return empty_reply();
     return reply(200, *release_);

@@ -41,6 +41,15 @@ std::pair<std::string, std::map<std::string, std::string>> split_target(std::str
   return {std::string(target.substr(0, q)), parse_form(target.substr(q + 1))};
 }
 
+json::Value& slot(json::Value& object, std::string_view key) {
+  json::Value::Object& members = object.as_object();
+  for (json::Member& m : members) {
+    if (m.key == key) return m.value;
+  }
+  members.push_back(json::Member{std::string(key), json::Value()});
+  return members.back().value;
+}
+
 const json::Value* member(const json::Value& v, std::string_view key) {
   if (v.kind() != json::Kind::Object) return nullptr;
   return v.find(key);

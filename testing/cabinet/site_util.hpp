@@ -61,6 +61,9 @@ std::map<std::string, std::string> parse_form(std::string_view body);
 // The path of a target and its query's fields.
 std::pair<std::string, std::map<std::string, std::string>> split_target(std::string_view target);
 
+// The value of `key` in an object, added as null when it has none.
+json::Value& slot(json::Value& object, std::string_view key);
+
 // Members of a JSON request body.
 const json::Value* member(const json::Value& v, std::string_view key);
 std::optional<std::int64_t> integer_of(const json::Value* v);

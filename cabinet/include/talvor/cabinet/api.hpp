@@ -78,8 +78,10 @@ class CabinetApi {
   static std::expected<CabinetApi, ClientBuildError> build(std::string_view origin,
                                                            HttpsSettings settings);
 
-  // Absent, or empty after trimming, makes the language absent.
-  void set_locale(std::optional<std::string_view> tag);
+  // Absent, or empty after trimming, makes the language absent. A tag that
+  // could not travel as a header value (a control character other than tab)
+  // is refused, the language staying as it was; the refusal never holds it.
+  std::expected<void, std::string> set_locale(std::optional<std::string_view> tag);
   std::optional<std::string> locale() const;
   // Adds Accept-Language when a language is set.
   HttpRequest with_language(HttpRequest request) const;

@@ -1,8 +1,8 @@
 #pragma once
-// The account site's HTTPS transport: one request, one connection, ordinary
-// certificate verification against the system's trust store (or one CA file),
-// a total time limit from resolving the host until the body has been read.
-// Beast lives only in the source file; this header stays light.
+// The shared HTTPS transport bound to the account site: one request, one
+// connection, ordinary certificate verification against the system's trust
+// store (or one CA file), a total time limit from resolving the host until
+// the body has been read, and failures told in the site client's words.
 
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
@@ -13,6 +13,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "talvor/https/request.hpp"
+#include "talvor/json/secret.hpp"
+
+namespace talvor::https {
+class Transport;
+}  // namespace talvor::https
 
 namespace talvor::cabinet {
 
@@ -31,13 +38,17 @@ struct HttpsSettings {
   std::string user_agent = "OSTEL-Talvor/1.6.1";
   // A PEM file of trusted CA certificates; empty trusts the system's store.
   std::string ca_file;
+  // Replies larger than this are refused rather than held in memory.
+  std::size_t reply_body_limit = std::size_t{64} << 20;
 };
 
-enum class Method : std::uint8_t { Get, Post, Put, Patch, Delete };
+using Method = https::Method;
 
 struct HttpRequest {
   Method method = Method::Get;
   std::string path;  // appended to the origin as it is
+  // Sent as "Authorization: Bearer …", before the other headers; never shown.
+  std::optional<json::Secret> bearer;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> content_type;  // set together with a body
   std::string body;
@@ -71,9 +82,9 @@ class HttpsClient {
   boost::asio::awaitable<std::expected<HttpResponse, TransportError>> send(HttpRequest request);
 
  private:
-  struct State;
-  explicit HttpsClient(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  HttpsClient(Origin origin, std::shared_ptr<const https::Transport> transport);
+  Origin origin_;
+  std::shared_ptr<const https::Transport> transport_;
 };
 
 // "a=1&b=x+y": names and values in application/x-www-form-urlencoded form.

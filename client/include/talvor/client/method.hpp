@@ -1,12 +1,13 @@
 #pragma once
-// The HTTP methods the server API uses.
+// The HTTP methods the server API uses: the transport's own.
 
-#include <cstdint>
 #include <string_view>
+
+#include "talvor/https/request.hpp"
 
 namespace talvor::client {
 
-enum class Method : std::uint8_t { Get, Post, Put, Patch, Delete };
+using Method = https::Method;
 
 constexpr std::string_view method_name(Method m) {
   switch (m) {

@@ -12,9 +12,6 @@
 #include <span>
 #include <string>
 
-using SSL_CTX = struct ssl_ctx_st;
-using SSL = struct ssl_st;
-
 namespace talvor::client {
 
 // The fingerprint of a DER certificate: SHA-256 of the whole subjectPublicKeyInfo
@@ -41,13 +38,5 @@ class SpkiPinVerifier {
  private:
   std::string expected_spki_sha256_;
 };
-
-// Replaces the context's certificate-path validation by `verifier` (which the
-// caller keeps alive as long as the context) and requires a peer certificate.
-void install_pin_verifier(SSL_CTX* context, const SpkiPinVerifier& verifier);
-
-// Where the verifier leaves its rejection text for one connection, so that the
-// handshake failure can carry it outward; set before the handshake.
-void set_rejection_sink(SSL* connection, std::string* sink);
 
 }  // namespace talvor::client

@@ -139,6 +139,8 @@ struct Codec<Value> {
 // A JSON value carried through without being read into a record (a parameter
 // set, a report): each object keeps one entry per key, the last one given, and
 // is written back with its keys in ascending byte order, whatever the source.
+// Nothing in it is refused that is well-formed JSON: a number beyond the float
+// range is held as an infinity, which is written as null.
 struct OpaqueValue {
   Value value;
   friend bool operator==(const OpaqueValue&, const OpaqueValue&) = default;
@@ -148,7 +150,7 @@ template <>
 struct Codec<OpaqueValue> {
   static constexpr std::string_view expected = "any valid JSON value";
   static Result<void> read(Source& src, OpaqueValue& out) {
-    out.value = to_tree(TALVOR_TRY(src.buffer()));
+    out.value = to_tree(TALVOR_TRY(src.buffer_saturating()));
     return {};
   }
   static void write(Writer& w, const OpaqueValue& v) { w.value(v.value); }

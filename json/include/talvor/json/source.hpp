@@ -44,11 +44,20 @@ class Source {
   virtual Result<void> begin_array() = 0;
   virtual Result<bool> next_element() = 0;
 
-  // Consumes the next value whole, checking it as JSON but keeping nothing.
+  // As read_number, but a number beyond the float range reads as an infinity
+  // of its sign instead of being refused: for readers that never refuse a
+  // well-formed value. A parsed tree holds no such number, so by default the
+  // two are one.
+  virtual Result<Number> read_number_saturating() { return read_number(); }
+
+  // Consumes the next value whole, checking it as JSON but keeping nothing;
+  // a number is never too large to be skipped.
   virtual Result<void> skip() = 0;
   // Consumes the next value into a generic value that keeps member order and
   // repeated keys, for tagged and flattened records.
   virtual Result<Value> buffer() = 0;
+  // As buffer, with every number read as read_number_saturating reads it.
+  virtual Result<Value> buffer_saturating() { return buffer(); }
 
   // After `taken` elements of an array that holds no more: consumes the rest
   // and, if there was any, refuses the array ("invalid length N, expected

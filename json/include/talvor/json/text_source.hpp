@@ -32,6 +32,8 @@ class TextSource final : public Source {
   Result<bool> next_element() override;
   Result<void> skip() override;
   Result<Value> buffer() override;
+  Result<Number> read_number_saturating() override;
+  Result<Value> buffer_saturating() override;
 
   // After the one value: only white space may follow.
   Result<void> finish();
@@ -40,6 +42,8 @@ class TextSource final : public Source {
 
  private:
   enum class At : std::uint8_t { Consumed, Next };
+  // What a number beyond the float range reads as: a refusal, or an infinity.
+  enum class Range : std::uint8_t { Refuse, Saturate };
   Error error_at(std::string_view message, At at) const;
   void skip_space();
   Result<void> expect_literal(std::string_view word);
@@ -47,8 +51,8 @@ class TextSource final : public Source {
   Result<std::string_view> parse_string();
   Result<std::string_view> parse_string_copying(const char* start);
   Result<void> parse_escape();
-  Result<Number> parse_number();
-  Result<Value> parse_value();
+  Result<Number> parse_number(Range range = Range::Refuse);
+  Result<Value> parse_value(Range range);
 
   const char* begin_;
   const char* p_;
