@@ -15,7 +15,7 @@ Reply<proto::WatchlistResponse> watchlist_add(DaemonClient client, Connection co
 
 Reply<proto::WatchlistResponse> watchlist_remove(DaemonClient client, Connection connection,
                                                  std::string symbol) {
-  auto path = fill_path("/v1/watchlist/{}", symbol);
+  auto path = fill_path("/v1/watchlist/{}", "symbol", symbol);
   if (!path) co_return std::unexpected(std::move(path).error());
   co_return co_await client.on(connection)
       .request<proto::WatchlistResponse, json::Value>(Method::Delete, *path, nullptr);

@@ -16,6 +16,7 @@
 namespace client = talvor::client;
 namespace json = talvor::json;
 namespace proto = talvor::proto;
+using client::ClientError;
 using client::DaemonClient;
 
 namespace {
@@ -462,12 +463,28 @@ TEST_F(StandinTest, Any404MeansAnOlderServerWhereTheRowSaysSo) {
   EXPECT_EQ(outcome(client::replace_agent_key(client(), 0, {})), "hl_key_invalid: плохой ключ");
 }
 
-TEST_F(StandinTest, DotSegmentsNeverLeaveTheClient) {
-  for (const std::string symbol : {"..", "."}) {
-    const std::string result = outcome(client::watchlist_remove(client(), std::nullopt, symbol));
-    EXPECT_TRUE(result.starts_with("transport: недопустимое значение в пути запроса")) << result;
+// A symbol that would name another path is the command's argument error: the
+// client sends nothing and says which argument it refused, never a transport
+// failure (which would tell the user the server is unreachable).
+TEST_F(StandinTest, PathValuesThatNameAnotherPathAreArgumentErrors) {
+  const auto refusal = [](const auto& reply) -> std::optional<ClientError::InvalidArgument> {
+    if (reply) return std::nullopt;
+    const auto* invalid = reply.error().template as<ClientError::InvalidArgument>();
+    return invalid ? std::optional(*invalid) : std::nullopt;
+  };
+  for (const std::string symbol : {"", ".", ".."}) {
+    const std::string reason = "недопустимое значение в пути запроса: «" + symbol + "»";
+    const ClientError::InvalidArgument expected{"symbol", reason};
+    EXPECT_EQ(refusal(run(client::coin_pause(client(), 3, symbol))), expected) << symbol;
+    EXPECT_EQ(refusal(run(client::coin_drop_pending(client(), 0, symbol))), expected) << symbol;
+    EXPECT_EQ(refusal(run(client::watchlist_remove(client(), std::nullopt, symbol))), expected)
+        << symbol;
+    EXPECT_EQ(refusal(run(client::cache_clear_symbol(client(), symbol))), expected) << symbol;
   }
   EXPECT_TRUE(standin_.requests().empty());
+  // Only a command that forgot to map it shows it, as a plain refusal.
+  EXPECT_EQ(json::to_text(ClientError(ClientError::InvalidArgument{"symbol", "плохо"}).to_body()),
+            R"({"code":"refused","params":{"detail":"плохо"},"message":"плохо"})");
 }
 
 TEST_F(StandinTest, StateChangesShowInLaterReplies) {
