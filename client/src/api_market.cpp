@@ -35,8 +35,7 @@ Reply<proto::TradeSymbolsResponse> trade_symbols(DaemonClient client, Connection
 }
 
 Reply<json::Value> reset_trades(DaemonClient client) {
-  co_return co_await client.on(std::nullopt)
-      .request<json::Value, json::Value>(Method::Post, "/v1/reset/trades", nullptr);
+  co_return co_await client.on(std::nullopt).request_any(Method::Post, "/v1/reset/trades");
 }
 
 Reply<proto::KlinesResponse> klines(DaemonClient client, Connection connection, KlinesQuery query) {

@@ -487,6 +487,35 @@ TEST_F(StandinTest, PathValuesThatNameAnotherPathAreArgumentErrors) {
             R"({"code":"refused","params":{"detail":"плохо"},"message":"плохо"})");
 }
 
+// A reset's answer is read as any JSON and dropped. A 204 (No Content) has no
+// body by definition and is a success too; a 200 without JSON is still an
+// unreadable reply.
+TEST_F(StandinTest, ResetsTakeAnyJsonOrNoContent) {
+  const struct {
+    const char* name;
+    unsigned status;
+    std::string body;
+    std::string outcome;  // "" for success
+  } cases[] = {
+      {"204 without a body", 204, "", ""},
+      {"200 with an object", 200, R"({"ok":true})", ""},
+      {"200 with null", 200, "null", ""},
+      {"200 without a body", 200, "", "transport: не удалось разобрать ответ демона"},
+      {"200 not JSON", 200, "done", "transport: не удалось разобрать ответ демона"},
+      {"202 without a body", 202, "", "transport: не удалось разобрать ответ демона"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string path : {"/v1/reset/trades", "/v1/reset/exchange"}) {
+      standin_.script("POST", path, {.status = c.status, .body = c.body});
+    }
+    for (const std::string& result : {outcome(client::reset_trades(client())),
+                                      outcome(client::reset_exchange_keys(client(), 2))}) {
+      EXPECT_TRUE(result.starts_with(c.outcome) && (c.outcome.empty() == result.empty()))
+          << c.name << ": " << result;
+    }
+  }
+}
+
 TEST_F(StandinTest, StateChangesShowInLaterReplies) {
   const auto c = client();
   ASSERT_TRUE(run(client::watchlist_add(c, 0, {"SOLUSDT"})));
