@@ -39,8 +39,18 @@ struct Row {
   friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
 
+// The rows bind to connections 1 to 9 (5 on Hyperliquid, the others on Bybit)
+// and -3, of a server that takes more.
 class Endpoints : public StandinTest, public testing::WithParamInterface<Row> {
  protected:
+  void SetUp() override {
+    for (std::int64_t id = 1; id <= 9; ++id) {
+      add_connection(id, id == 5 ? proto::ExchangeId::Hyperliquid : proto::ExchangeId::Bybit);
+    }
+    add_connection(-3, proto::ExchangeId::Bybit);
+    change_state([](auto& state) { state.max_connections = 16; });
+  }
+
   void check_row() {
     const Row& row = GetParam();
     EXPECT_EQ(row.call(client()), "");
@@ -167,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
             "POST", "/v1/secrets/exchange/key?connection=1", R"({"api_key":"a","api_secret":"b"})"},
         Row{"replace agent key",
             [](auto& c) {
-              return outcome(client::replace_agent_key(c, std::nullopt, {json::Secret("0xab")}));
+              return outcome(client::replace_agent_key(c, 5, {json::Secret("0xab")}));
             },
-            "POST", "/v1/secrets/exchange/agent", R"({"private_key":"0xab"})"},
+            "POST", "/v1/secrets/exchange/agent?connection=5", R"({"private_key":"0xab"})"},
         Row{"reset exchange keys",
             [](auto& c) { return outcome(client::reset_exchange_keys(c, 6)); }, "POST",
             "/v1/reset/exchange?connection=6"},
@@ -190,26 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
             "/v1/connections/-3"}),
     CaseName{});
 
-// A coin the stand-in runs from the start of each coin row.
-class CoinEndpoints : public Endpoints {
- protected:
-  void SetUp() override {
-    change_state([](auto& state) {
-      talvor::proto::CoinStatusView coin;
-      coin.connection = 3;
-      coin.symbol = "BTCUSDT";
-      coin.state = "running";
-      coin.qty = 0.5;
-      coin.config.symbol = "BTCUSDT";
-      state.coins.push_back(coin);
-    });
-  }
-};
-
-TEST_P(CoinEndpoints, SendWhatTheirRowSays) {
-  check_row();
-}
-
 proto::CoinConfig sol_config() {
   proto::CoinConfig config;
   config.symbol = "SOLUSDT";
@@ -218,6 +208,37 @@ proto::CoinConfig sol_config() {
   config.leverage = 3;
   config.orders = 5;
   return config;
+}
+
+// Two coins the stand-in runs on connection 3 from the start of each coin row:
+// BTCUSDT in position with new settings waiting, ETHUSDT waiting for an entry.
+class CoinEndpoints : public Endpoints {
+ protected:
+  void SetUp() override {
+    Endpoints::SetUp();
+    change_state([](auto& state) {
+      talvor::proto::CoinStatusView coin;
+      coin.connection = 3;
+      coin.symbol = "BTCUSDT";
+      coin.state = "running";
+      coin.config = sol_config();
+      coin.config.symbol = "BTCUSDT";
+      coin.pending_config = coin.config;
+      coin.in_position = true;
+      coin.side = proto::PositionSide::Long;
+      coin.avg_entry = 95000;
+      coin.qty = 0.5;
+      state.coins.push_back(coin);
+      coin = {.connection = 3, .symbol = "ETHUSDT", .state = "running"};
+      coin.config = sol_config();
+      coin.config.symbol = "ETHUSDT";
+      state.coins.push_back(coin);
+    });
+  }
+};
+
+TEST_P(CoinEndpoints, SendWhatTheirRowSays) {
+  check_row();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
               return outcome(client::coin_start(c, 3, sol_config(), client::Adopt::Yes));
             },
             "POST", "/v1/coins?adopt=true&connection=3", talvor::json::to_text(sol_config())},
-        Row{"adopt", [](auto& c) { return outcome(client::coin_adopt(c, 3, "BTCUSDT")); }, "POST",
-            "/v1/coins/BTCUSDT/adopt?connection=3", "null"},
+        Row{"adopt", [](auto& c) { return outcome(client::coin_adopt(c, 3, "ETHUSDT")); }, "POST",
+            "/v1/coins/ETHUSDT/adopt?connection=3", "null"},
         Row{"pause", [](auto& c) { return outcome(client::coin_pause(c, 3, "BTCUSDT")); }, "POST",
             "/v1/coins/BTCUSDT/pause?connection=3", "null"},
         Row{"resume", [](auto& c) { return outcome(client::coin_resume(c, 3, "BTCUSDT")); }, "POST",
@@ -427,7 +448,7 @@ TEST_F(StandinTest, StartedCoinAppearsAndStoppedCoinMovesToTheArchive) {
   ASSERT_TRUE(archived);
   ASSERT_EQ(archived->coins.size(), 1u);
   EXPECT_EQ(archived->coins[0].symbol, "SOLUSDT");
-  EXPECT_EQ(archived->coins[0].stop_kind, "close_and_stop");
+  EXPECT_EQ(archived->coins[0].stop_kind, "manual");
 
   const auto missing = run(client::coin_pause(c, 0, "SOLUSDT"));
   ASSERT_FALSE(missing);
