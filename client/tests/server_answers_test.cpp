@@ -1,12 +1,13 @@
 // What the stand-in answers as the server program would, read through the
 // client over TLS on loopback: its refusals with their codes and params, its
-// journal pages and resets, coins that did not resume, and connections with
-// keys of their own.
+// journal pages and resets, coins that did not resume, connections with keys
+// of their own, and the demo's state read back by the client's records.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
+#include "demo_state.hpp"
 #include "standin_fixture.hpp"
 #include "talvor/client/api_coins.hpp"
 #include "talvor/client/api_exchange.hpp"
@@ -293,6 +294,62 @@ TEST_F(StandinTest, JournalPagesWalkItNewestFirst) {
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_TRUE(std::ranges::is_sorted(seen, std::greater<>()));
   EXPECT_EQ(std::set(seen.begin(), seen.end()).size(), seen.size());
+}
+
+// The demo's state as the application will read it: every record the
+// client reads, and figures that agree with each other.
+TEST_F(StandinTest, DemoStateReadsBackAndAddsUp) {
+  constexpr std::int64_t now = 1'767'225'600'000;
+  change_state([&](auto& state) { talvor::standin::seed_demo(state, now); });
+  const auto c = client();
+
+  const auto connections = run(client::connections(c));
+  ASSERT_TRUE(connections);
+  ASSERT_EQ(connections->connections.size(), 2u);
+  EXPECT_EQ(connections->connections[1].exchange, ExchangeId::Hyperliquid);
+
+  const auto coins = run(client::coins(c, client::CoinsOf::AllConnections));
+  ASSERT_TRUE(coins) << coins.error().display();
+  int in_position = 0;
+  for (const auto& coin : coins->coins) {
+    EXPECT_EQ(coin.grid_total, coin.config.orders) << coin.symbol;
+    if (!coin.in_position) continue;
+    ++in_position;
+    EXPECT_EQ(coin.grid_prices.size(), coin.config.orders) << coin.symbol;
+    EXPECT_GE(coin.grid_filled, 1u);
+    EXPECT_LT(*coin.avg_entry, *coin.tp_price) << coin.symbol;
+  }
+  EXPECT_GE(in_position, 3);
+  EXPECT_LE(*coins->last_entry_ms, now);
+
+  for (const std::int64_t connection : {0, 1}) {
+    SCOPED_TRACE(connection);
+    const auto archive = run(client::archive(c, connection));
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(archive->coins.empty());
+    ASSERT_TRUE(run(client::account_balance(c.on(connection)))->configured);
+
+    // The whole journal, page by page; each archived coin's result is what
+    // the journal booked for it until it stopped.
+    std::vector<proto::TradeView> journal;
+    client::TradesQuery query{.limit = 50};
+    for (bool more = true; more;) {
+      const auto page = run(client::trades(c, connection, query));
+      ASSERT_TRUE(page) << page.error().display();
+      journal.insert(journal.end(), page->trades.begin(), page->trades.end());
+      more = page->has_more;
+      query.before_ts = journal.back().ts_ms;
+      query.before_id = journal.back().id;
+    }
+    EXPECT_GT(journal.size(), 20u);
+    for (const auto& entry : archive->coins) {
+      double booked = 0;
+      for (const auto& t : journal) {
+        if (t.symbol == entry.symbol && t.ts_ms <= entry.stopped_at_ms && t.pnl) booked += *t.pnl;
+      }
+      EXPECT_NEAR(entry.realized_pnl, booked, 1e-6) << entry.symbol;
+    }
+  }
 }
 
 }  // namespace
