@@ -24,10 +24,8 @@ namespace {
 // Runs one request; empty on success, else the error body's code and message.
 template <class T>
 std::string outcome(client::Reply<T> request) {
-  const auto reply = run_to_end(std::move(request));
-  if (reply) return "";
-  const auto body = reply.error().to_body();
-  return body.code + ": " + body.message;
+  const auto body = failure_of(std::move(request));
+  return body ? body->code + ": " + body->message : "";
 }
 
 struct Row {

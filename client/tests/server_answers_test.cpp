@@ -24,10 +24,8 @@ namespace {
 // "code {params}" of a failed request, or "ok".
 template <class T>
 std::string refusal(client::Reply<T> request) {
-  const auto reply = run_to_end(std::move(request));
-  if (reply) return "ok";
-  const auto body = reply.error().to_body();
-  return body.code + " " + json::to_text(body.params);
+  const auto body = failure_of(std::move(request));
+  return body ? body->code + " " + json::to_text(body->params) : "ok";
 }
 
 proto::ExchangeKeysPush bybit(std::string key, std::string secret, std::string mode = "demo") {

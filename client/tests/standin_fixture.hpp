@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "daemon_state.hpp"
 #include "standin.hpp"
@@ -12,6 +13,14 @@
 #include "talvor/testing/run_to_end.hpp"
 
 using talvor::test_support::run_to_end;
+
+// The error body of a failed request, or none when it succeeded.
+template <class T>
+std::optional<talvor::proto::ErrorBody> failure_of(talvor::client::Reply<T> request) {
+  const auto reply = run_to_end(std::move(request));
+  if (reply) return std::nullopt;
+  return reply.error().to_body();
+}
 
 class StandinTest : public testing::Test {
  protected:
