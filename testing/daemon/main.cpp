@@ -9,7 +9,6 @@
 // between runs. With --demo it starts as a believable server at the clock's
 // time: two exchange connections, running coins, an archive and a journal.
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +20,7 @@
 
 #include "daemon_state.hpp"
 #include "demo_state.hpp"
+#include "port_number.hpp"
 #include "standin.hpp"
 
 namespace {
@@ -30,15 +30,6 @@ int usage(std::string_view problem = {}) {
   std::cerr << "usage: talvor_daemon_standin --token TOKEN [--port N] [--address A] "
                "[--identity FILE] [--demo]\n";
   return 2;
-}
-
-// A port is the whole text, decimal digits only, 0 to 65535 (0: a free one).
-std::optional<std::uint16_t> parse_port(std::string_view text) {
-  unsigned long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || stop != end || value > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
 }
 
 std::int64_t clock_ms() {
@@ -63,7 +54,7 @@ int main(int argc, char** argv) {
     if (flag == "--token") {
       options.token = value;
     } else if (flag == "--port") {
-      const auto port = parse_port(value);
+      const auto port = talvor::standin::parse_port(value);  // 0: a free one
       if (!port) return usage("--port takes a number from 0 to 65535");
       options.port = *port;
     } else if (flag == "--address") {
