@@ -9,7 +9,7 @@ namespace {
 template <class Body>
 Reply<proto::CoinsResponse> on_coin(DaemonClient client, Method method, std::string_view pattern,
                                     std::string symbol, std::optional<Body> body) {
-  auto path = fill_path(pattern, symbol);
+  auto path = fill_path(pattern, "symbol", symbol);
   if (!path) co_return std::unexpected(std::move(path).error());
   co_return co_await client.request<proto::CoinsResponse, Body>(method, *path,
                                                                 body ? &*body : nullptr);

@@ -68,8 +68,7 @@ Reply<proto::ExchangeKeysStatus> replace_agent_key(DaemonClient client, Connecti
 }
 
 Reply<json::Value> reset_exchange_keys(DaemonClient client, Connection connection) {
-  co_return co_await client.on(connection)
-      .request<json::Value, json::Value>(Method::Post, "/v1/reset/exchange", nullptr);
+  co_return co_await client.on(connection).request_any(Method::Post, "/v1/reset/exchange");
 }
 
 Reply<proto::ConnectionsResponse> connections(DaemonClient client) {

@@ -126,7 +126,7 @@ Reply<proto::CacheStats> cache_clear(DaemonClient client) {
 }
 
 Reply<proto::CacheStats> cache_clear_symbol(DaemonClient client, std::string symbol) {
-  auto path = fill_path("/v1/cache/klines/{}", symbol);
+  auto path = fill_path("/v1/cache/klines/{}", "symbol", symbol);
   if (!path) co_return std::unexpected(std::move(path).error());
   co_return co_await cache_delete(std::move(client), *std::move(path));
 }

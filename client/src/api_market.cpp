@@ -15,7 +15,7 @@ Reply<proto::WatchlistResponse> watchlist_add(DaemonClient client, Connection co
 
 Reply<proto::WatchlistResponse> watchlist_remove(DaemonClient client, Connection connection,
                                                  std::string symbol) {
-  auto path = fill_path("/v1/watchlist/{}", symbol);
+  auto path = fill_path("/v1/watchlist/{}", "symbol", symbol);
   if (!path) co_return std::unexpected(std::move(path).error());
   co_return co_await client.on(connection)
       .request<proto::WatchlistResponse, json::Value>(Method::Delete, *path, nullptr);
@@ -35,8 +35,7 @@ Reply<proto::TradeSymbolsResponse> trade_symbols(DaemonClient client, Connection
 }
 
 Reply<json::Value> reset_trades(DaemonClient client) {
-  co_return co_await client.on(std::nullopt)
-      .request<json::Value, json::Value>(Method::Post, "/v1/reset/trades", nullptr);
+  co_return co_await client.on(std::nullopt).request_any(Method::Post, "/v1/reset/trades");
 }
 
 Reply<proto::KlinesResponse> klines(DaemonClient client, Connection connection, KlinesQuery query) {

@@ -5,9 +5,12 @@
 namespace talvor::client {
 
 std::expected<std::string, ClientError> fill_path(std::string_view pattern,
+                                                  std::string_view argument,
                                                   std::string_view value) {
   auto segment = path_segment(value);
-  if (!segment) return std::unexpected(ClientError::Transport{ErrorChain(segment.error())});
+  if (!segment) {
+    return std::unexpected(ClientError::InvalidArgument{std::string(argument), segment.error()});
+  }
   std::string out(pattern);
   out.replace(out.find("{}"), 2, *segment);
   return out;

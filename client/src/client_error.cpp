@@ -62,6 +62,7 @@ std::string ClientError::display() const {
     std::string operator()(const Unauthorized&) const { return std::string(kUnauthorizedText); }
     std::string operator()(const Api& a) const { return a.body.message; }
     std::string operator()(const Transport& t) const { return std::string(t.chain.outermost()); }
+    std::string operator()(const InvalidArgument& a) const { return a.reason; }
   };
   return std::visit(Visitor{}, kind_);
 }
@@ -75,6 +76,11 @@ ErrorBody ClientError::to_body() const {
       return body_of(ErrorCode::DaemonFeatureMissing, kFeatureMissingText);
     }
     return a->body;
+  }
+  // A command maps its own argument failures before this; should one reach the
+  // interface anyway, it reads as a plain refusal that names the value.
+  if (const auto* a = as<InvalidArgument>()) {
+    return ErrorBody::from(Refusal::detail(ErrorCode::Refused, a->reason));
   }
   return transport_body(std::get<Transport>(kind_).chain);
 }

@@ -54,7 +54,7 @@ Reply<std::string> DaemonClient::exchange_on(DaemonClient self, Method method, s
                                              std::optional<std::string> body, Read read) {
   auto reply = co_await self.http_->send(
       method, self.target(path), std::move(body),
-      read == Read::Body ? detail::SuccessBody::Read : detail::SuccessBody::Skip);
+      read == Read::Nothing ? detail::SuccessBody::Skip : detail::SuccessBody::Read);
   if (!reply) {
     if (is_pin_mismatch(reply.error())) co_return std::unexpected(ClientError::PinMismatch{});
     co_return std::unexpected(
@@ -69,6 +69,7 @@ Reply<std::string> DaemonClient::exchange_on(DaemonClient self, Method method, s
     co_return std::unexpected(
         ClientError::Api{parse_error_body(text), static_cast<std::uint16_t>(reply->status)});
   }
+  if (read == Read::BodyOrNoContent && reply->status == 204) co_return std::string("null");
   if (reply->body_failure) {
     co_return std::unexpected(ClientError::Transport{
         std::move(*reply->body_failure).context("не удалось разобрать ответ демона")});
@@ -78,6 +79,11 @@ Reply<std::string> DaemonClient::exchange_on(DaemonClient self, Method method, s
 
 Reply<void> DaemonClient::request_empty(Method method, std::string path) const {
   return drop_body(exchange(method, std::move(path), std::nullopt, Read::Nothing));
+}
+
+Reply<json::Value> DaemonClient::request_any(Method method, std::string path) const {
+  return decode<json::Value>(
+      exchange(method, std::move(path), std::nullopt, Read::BodyOrNoContent));
 }
 
 Reply<void> DaemonClient::drop_body(Reply<std::string> pending) {

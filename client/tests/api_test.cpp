@@ -16,6 +16,7 @@
 namespace client = talvor::client;
 namespace json = talvor::json;
 namespace proto = talvor::proto;
+using client::ClientError;
 using client::DaemonClient;
 
 namespace {
@@ -23,10 +24,8 @@ namespace {
 // Runs one request; empty on success, else the error body's code and message.
 template <class T>
 std::string outcome(client::Reply<T> request) {
-  const auto reply = run_to_end(std::move(request));
-  if (reply) return "";
-  const auto body = reply.error().to_body();
-  return body.code + ": " + body.message;
+  const auto body = failure_of(std::move(request));
+  return body ? body->code + ": " + body->message : "";
 }
 
 struct Row {
@@ -38,8 +37,18 @@ struct Row {
   friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
 
+// The rows bind to connections 1 to 9 (5 on Hyperliquid, the others on Bybit)
+// and -3, of a server that takes more.
 class Endpoints : public StandinTest, public testing::WithParamInterface<Row> {
  protected:
+  void SetUp() override {
+    for (std::int64_t id = 1; id <= 9; ++id) {
+      add_connection(id, id == 5 ? proto::ExchangeId::Hyperliquid : proto::ExchangeId::Bybit);
+    }
+    add_connection(-3, proto::ExchangeId::Bybit);
+    change_state([](auto& state) { state.max_connections = 16; });
+  }
+
   void check_row() {
     const Row& row = GetParam();
     EXPECT_EQ(row.call(client()), "");
@@ -166,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
             "POST", "/v1/secrets/exchange/key?connection=1", R"({"api_key":"a","api_secret":"b"})"},
         Row{"replace agent key",
             [](auto& c) {
-              return outcome(client::replace_agent_key(c, std::nullopt, {json::Secret("0xab")}));
+              return outcome(client::replace_agent_key(c, 5, {json::Secret("0xab")}));
             },
-            "POST", "/v1/secrets/exchange/agent", R"({"private_key":"0xab"})"},
+            "POST", "/v1/secrets/exchange/agent?connection=5", R"({"private_key":"0xab"})"},
         Row{"reset exchange keys",
             [](auto& c) { return outcome(client::reset_exchange_keys(c, 6)); }, "POST",
             "/v1/reset/exchange?connection=6"},
@@ -189,26 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
             "/v1/connections/-3"}),
     CaseName{});
 
-// A coin the stand-in runs from the start of each coin row.
-class CoinEndpoints : public Endpoints {
- protected:
-  void SetUp() override {
-    change_state([](auto& state) {
-      talvor::proto::CoinStatusView coin;
-      coin.connection = 3;
-      coin.symbol = "BTCUSDT";
-      coin.state = "running";
-      coin.qty = 0.5;
-      coin.config.symbol = "BTCUSDT";
-      state.coins.push_back(coin);
-    });
-  }
-};
-
-TEST_P(CoinEndpoints, SendWhatTheirRowSays) {
-  check_row();
-}
-
 proto::CoinConfig sol_config() {
   proto::CoinConfig config;
   config.symbol = "SOLUSDT";
@@ -217,6 +206,37 @@ proto::CoinConfig sol_config() {
   config.leverage = 3;
   config.orders = 5;
   return config;
+}
+
+// Two coins the stand-in runs on connection 3 from the start of each coin row:
+// BTCUSDT in position with new settings waiting, ETHUSDT waiting for an entry.
+class CoinEndpoints : public Endpoints {
+ protected:
+  void SetUp() override {
+    Endpoints::SetUp();
+    change_state([](auto& state) {
+      talvor::proto::CoinStatusView coin;
+      coin.connection = 3;
+      coin.symbol = "BTCUSDT";
+      coin.state = "running";
+      coin.config = sol_config();
+      coin.config.symbol = "BTCUSDT";
+      coin.pending_config = coin.config;
+      coin.in_position = true;
+      coin.side = proto::PositionSide::Long;
+      coin.avg_entry = 95000;
+      coin.qty = 0.5;
+      state.coins.push_back(coin);
+      coin = {.connection = 3, .symbol = "ETHUSDT", .state = "running"};
+      coin.config = sol_config();
+      coin.config.symbol = "ETHUSDT";
+      state.coins.push_back(coin);
+    });
+  }
+};
+
+TEST_P(CoinEndpoints, SendWhatTheirRowSays) {
+  check_row();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
               return outcome(client::coin_start(c, 3, sol_config(), client::Adopt::Yes));
             },
             "POST", "/v1/coins?adopt=true&connection=3", talvor::json::to_text(sol_config())},
-        Row{"adopt", [](auto& c) { return outcome(client::coin_adopt(c, 3, "BTCUSDT")); }, "POST",
-            "/v1/coins/BTCUSDT/adopt?connection=3", "null"},
+        Row{"adopt", [](auto& c) { return outcome(client::coin_adopt(c, 3, "ETHUSDT")); }, "POST",
+            "/v1/coins/ETHUSDT/adopt?connection=3", "null"},
         Row{"pause", [](auto& c) { return outcome(client::coin_pause(c, 3, "BTCUSDT")); }, "POST",
             "/v1/coins/BTCUSDT/pause?connection=3", "null"},
         Row{"resume", [](auto& c) { return outcome(client::coin_resume(c, 3, "BTCUSDT")); }, "POST",
@@ -426,7 +446,7 @@ TEST_F(StandinTest, StartedCoinAppearsAndStoppedCoinMovesToTheArchive) {
   ASSERT_TRUE(archived);
   ASSERT_EQ(archived->coins.size(), 1u);
   EXPECT_EQ(archived->coins[0].symbol, "SOLUSDT");
-  EXPECT_EQ(archived->coins[0].stop_kind, "close_and_stop");
+  EXPECT_EQ(archived->coins[0].stop_kind, "manual");
 
   const auto missing = run(client::coin_pause(c, 0, "SOLUSDT"));
   ASSERT_FALSE(missing);
@@ -462,12 +482,57 @@ TEST_F(StandinTest, Any404MeansAnOlderServerWhereTheRowSaysSo) {
   EXPECT_EQ(outcome(client::replace_agent_key(client(), 0, {})), "hl_key_invalid: плохой ключ");
 }
 
-TEST_F(StandinTest, DotSegmentsNeverLeaveTheClient) {
-  for (const std::string symbol : {"..", "."}) {
-    const std::string result = outcome(client::watchlist_remove(client(), std::nullopt, symbol));
-    EXPECT_TRUE(result.starts_with("transport: недопустимое значение в пути запроса")) << result;
+// A symbol that would name another path is the command's argument error: the
+// client sends nothing and says which argument it refused, never a transport
+// failure (which would tell the user the server is unreachable).
+TEST_F(StandinTest, PathValuesThatNameAnotherPathAreArgumentErrors) {
+  const auto refusal = [](const auto& reply) -> std::optional<ClientError::InvalidArgument> {
+    if (reply) return std::nullopt;
+    const auto* invalid = reply.error().template as<ClientError::InvalidArgument>();
+    return invalid ? std::optional(*invalid) : std::nullopt;
+  };
+  for (const std::string symbol : {"", ".", ".."}) {
+    const std::string reason = "недопустимое значение в пути запроса: «" + symbol + "»";
+    const ClientError::InvalidArgument expected{"symbol", reason};
+    EXPECT_EQ(refusal(run(client::coin_pause(client(), 3, symbol))), expected) << symbol;
+    EXPECT_EQ(refusal(run(client::coin_drop_pending(client(), 0, symbol))), expected) << symbol;
+    EXPECT_EQ(refusal(run(client::watchlist_remove(client(), std::nullopt, symbol))), expected)
+        << symbol;
+    EXPECT_EQ(refusal(run(client::cache_clear_symbol(client(), symbol))), expected) << symbol;
   }
   EXPECT_TRUE(standin_.requests().empty());
+  // Only a command that forgot to map it shows it, as a plain refusal.
+  EXPECT_EQ(json::to_text(ClientError(ClientError::InvalidArgument{"symbol", "плохо"}).to_body()),
+            R"({"code":"refused","params":{"detail":"плохо"},"message":"плохо"})");
+}
+
+// A reset's answer is read as any JSON and dropped. A 204 (No Content) has no
+// body by definition and is a success too; a 200 without JSON is still an
+// unreadable reply.
+TEST_F(StandinTest, ResetsTakeAnyJsonOrNoContent) {
+  const struct {
+    const char* name;
+    unsigned status;
+    std::string body;
+    std::string outcome;  // "" for success
+  } cases[] = {
+      {"204 without a body", 204, "", ""},
+      {"200 with an object", 200, R"({"ok":true})", ""},
+      {"200 with null", 200, "null", ""},
+      {"200 without a body", 200, "", "transport: не удалось разобрать ответ демона"},
+      {"200 not JSON", 200, "done", "transport: не удалось разобрать ответ демона"},
+      {"202 without a body", 202, "", "transport: не удалось разобрать ответ демона"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string path : {"/v1/reset/trades", "/v1/reset/exchange"}) {
+      standin_.script("POST", path, {.status = c.status, .body = c.body});
+    }
+    for (const std::string& result : {outcome(client::reset_trades(client())),
+                                      outcome(client::reset_exchange_keys(client(), 2))}) {
+      EXPECT_TRUE(result.starts_with(c.outcome) && (c.outcome.empty() == result.empty()))
+          << c.name << ": " << result;
+    }
+  }
 }
 
 TEST_F(StandinTest, StateChangesShowInLaterReplies) {

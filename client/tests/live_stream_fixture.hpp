@@ -1,6 +1,8 @@
 #pragma once
 // A live stream on a runtime of its own against the stand-in's WebSocket over
 // real TLS on loopback, with the timing rules run fast (milliseconds for seconds).
+// The stream is served on a port of its own (where a stalled TLS handshake can
+// be scripted) or, as the application meets it, on the stand-in's API port.
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "identity.hpp"
+#include "standin.hpp"
 #include "talvor/client/live_stream.hpp"
 #include "ws_standin.hpp"
 
@@ -39,18 +42,30 @@ inline talvor::standin::Identity make_identity() {
   return *identity;
 }
 
+enum class StreamAt { OwnPort, ApiPort };
+
 class LiveStreamHarness {
  public:
   static constexpr const char* kToken = "tok-ws-7c21-secret";
 
-  explicit LiveStreamHarness(std::size_t event_capacity = talvor::client::kStreamEventCapacity)
+  explicit LiveStreamHarness(std::size_t event_capacity = talvor::client::kStreamEventCapacity,
+                             StreamAt at = StreamAt::OwnPort)
       : identity_(make_identity()),
-        server_(identity_, kToken),
         events_(std::make_shared<talvor::client::StreamEventChannel>(io_, event_capacity)) {
-    port_ = server_.listen();
-    server_.start();
+    if (at == StreamAt::OwnPort) {
+      own_port_ = std::make_unique<talvor::standin::WsStandin>(identity_, kToken);
+      port_ = own_port_->listen();
+      own_port_->start();
+    } else {
+      api_ = std::make_unique<talvor::standin::Standin>(
+          talvor::standin::StandinOptions{.token = kToken, .identity = identity_});
+      api_->start();
+      port_ = api_->port();
+    }
     for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
   }
+  explicit LiveStreamHarness(StreamAt at)
+      : LiveStreamHarness(talvor::client::kStreamEventCapacity, at) {}
 
   ~LiveStreamHarness() {
     stream_.reset();
@@ -58,7 +73,8 @@ class LiveStreamHarness {
     work_.reset();
     io_.stop();
     for (auto& thread : threads_) thread.join();
-    server_.stop();
+    if (own_port_) own_port_->stop();
+    if (api_) api_->stop();
   }
 
   talvor::client::DaemonEndpoint endpoint() const {
@@ -95,12 +111,15 @@ class LiveStreamHarness {
         boost::asio::use_future);
   }
 
-  talvor::standin::WsStandin& server() { return server_; }
+  talvor::standin::WsStandin& server() { return own_port_ ? *own_port_ : api_->live(); }
+  // The whole stand-in, when the stream is served on its API port.
+  talvor::standin::Standin& api() { return *api_; }
   std::shared_ptr<talvor::client::StreamEventChannel>& events() { return events_; }
 
  private:
   talvor::standin::Identity identity_;
-  talvor::standin::WsStandin server_;
+  std::unique_ptr<talvor::standin::WsStandin> own_port_;
+  std::unique_ptr<talvor::standin::Standin> api_;
   std::uint16_t port_ = 0;
   boost::asio::io_context io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_{

@@ -10,6 +10,7 @@
 
 #include "case_name.hpp"
 #include "live_stream_fixture.hpp"
+#include "talvor/client/daemon_client.hpp"
 #include "talvor/client/pinning.hpp"
 
 namespace {
@@ -60,18 +61,44 @@ std::vector<std::string> received_at_least(talvor::standin::WsStandin& server, s
 }
 
 TEST(LiveStream, ConnectsWithTheTokenReceivesEventsAndSendsTheWatch) {
-  LiveStreamHarness h;
+  for (const StreamAt at : {StreamAt::OwnPort, StreamAt::ApiPort}) {
+    SCOPED_TRACE(at == StreamAt::OwnPort ? "own port" : "API port");
+    LiveStreamHarness h(at);
+    h.spawn();
+    expect_connected(h.next());
+    h.send(watch("BTCUSDT")).get();
+    EXPECT_EQ(received_at_least(h.server(), 1), std::vector{watch_text("BTCUSDT")});
+
+    h.server().broadcast(kKline);
+    const auto event = h.next();
+    const auto* kline = std::get_if<talvor::proto::KlineEvent>(&server_event(event));
+    ASSERT_NE(kline, nullptr);
+    EXPECT_EQ(kline->symbol, "BTCUSDT");
+    EXPECT_EQ(kline->candle.close, 1.5);
+  }
+}
+
+// One server at one address: the stream and the requests share the API port,
+// and the stream checks the token there as well.
+TEST(LiveStream, ApiPortServesRequestsBesideTheStreamAndRefusesAWrongToken) {
+  LiveStreamHarness h(StreamAt::ApiPort);
   h.spawn();
   expect_connected(h.next());
-  h.send(watch("BTCUSDT")).get();
-  EXPECT_EQ(received_at_least(h.server(), 1), std::vector{watch_text("BTCUSDT")});
+  auto client = talvor::client::DaemonClient::create(h.endpoint());
+  ASSERT_TRUE(client);
+  boost::asio::io_context io;
+  auto listed = boost::asio::co_spawn(io, client->get<talvor::json::Value>("/v1/connections"),
+                                      boost::asio::use_future);
+  io.run();
+  EXPECT_TRUE(listed.get());
+  h.server().broadcast(kMarketUp);
+  EXPECT_TRUE(std::holds_alternative<talvor::proto::MarketEvent>(server_event(h.next())));
+  h.drop_stream();
 
-  h.server().broadcast(kKline);
-  const auto event = h.next();
-  const auto* kline = std::get_if<talvor::proto::KlineEvent>(&server_event(event));
-  ASSERT_NE(kline, nullptr);
-  EXPECT_EQ(kline->symbol, "BTCUSDT");
-  EXPECT_EQ(kline->candle.close, 1.5);
+  auto wrong = h.endpoint();
+  wrong.token = talvor::json::Secret("tok-wrong");
+  h.spawn(wrong);
+  EXPECT_NE(reason_of(h.next()).find("HTTP 401"), std::string::npos);
 }
 
 // Every way a connection fails or ends: the reason, and a reconnect after it.

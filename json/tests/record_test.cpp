@@ -139,6 +139,33 @@ TEST(Records, DuplicateFieldIsRefusedWhereRepeatsSurvive) {
   EXPECT_EQ(json::from_tree<Range>(json::to_tree(*value)), (Range{1, 2, 0.5}));
 }
 
+// A free-form map (an error's params, a job's stage parameters) holds generic
+// values; the objects nested in them come out alike whichever path they came
+// by: keys in ascending byte order, a repeated key once with its last value.
+TEST(Records, FreeFormMapNestedObjectsAgreeOnEveryPath) {
+  using Params = std::map<std::string, json::Value>;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"nested keys sorted", R"({"p":{"b":1,"a":2}})", R"({"p":{"a":2,"b":1}})"},
+      {"nested repeat keeps the last", R"({"p":{"b":1,"a":2,"b":3}})", R"({"p":{"a":2,"b":3}})"},
+      {"objects inside a list, two deep", R"({"l":[{"y":1,"x":{"d":1,"c":2,"d":3}}]})",
+       R"({"l":[{"x":{"c":2,"d":3},"y":1}]})"},
+      {"repeated key whose last value is an object", R"({"k":1,"k":{"b":1,"a":null}})",
+       R"({"k":{"a":null,"b":1}})"},
+      {"scalars untouched", R"({"s":"x","n":-2,"f":1.5})", R"({"f":1.5,"n":-2,"s":"x"})"},
+  };
+  for (const auto& c : cases) {
+    for (On path : {On::Text, On::Tree, On::Buffered}) {
+      const auto read = read_on<Params>(path, c.text);
+      ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error().message;
+      EXPECT_EQ(json::to_text(*read), c.written) << c.name << " on path " << static_cast<int>(path);
+    }
+  }
+}
+
 struct IntegerCase {
   const char* name;
   std::string count;  // the JSON of the `count` field, a u32

@@ -173,7 +173,7 @@ std::string coins_of(const std::string& coin) {
   return R"({"coins":[)" + coin + "]}";
 }
 std::string coins_written(const std::string& coin) {
-  return R"({"coins":[)" + coin + R"(],"not_resumed":[]})";
+  return R"({"coins":[)" + coin + R"(],"not_resumed":[],"last_entry_ms":null})";
 }
 // `text` with each `from` replaced by its `to`, in turn.
 std::string replaced(std::string text,
@@ -286,21 +286,24 @@ const std::string not_resumed_written =
 
 TEST(CoinsResponse, ReadingNotResumedCoins) {
   const Case table[] = {
-      {"only_coins_empty", R"({"coins":[]})", R"({"coins":[],"not_resumed":[]})"},
+      {"only_coins_empty", R"({"coins":[]})",
+       R"({"coins":[],"not_resumed":[],"last_entry_ms":null})"},
+      {"last_entry_ms_null", R"({"coins":[],"last_entry_ms":null})",
+       R"({"coins":[],"not_resumed":[],"last_entry_ms":null})"},
       {"last_entry_ms_kept", R"({"coins":[],"last_entry_ms":17})",
        R"({"coins":[],"not_resumed":[],"last_entry_ms":17})"},
       {"without_config_connection_realized_pnl",
        R"({"coins":[],"not_resumed":[)" + not_resumed + "]}",
-       R"({"coins":[],"not_resumed":[)" + not_resumed_written + "]}"},
+       R"({"coins":[],"not_resumed":[)" + not_resumed_written + R"(],"last_entry_ms":null})"},
       {"config_null",
        R"({"coins":[],"not_resumed":[)" + replaced(not_resumed, {{"{", R"({"config":null,)"}}) +
            "]}",
-       R"({"coins":[],"not_resumed":[)" + not_resumed_written + "]}"},
+       R"({"coins":[],"not_resumed":[)" + not_resumed_written + R"(],"last_entry_ms":null})"},
       {"array_form_of_eight",
        R"({"coins":[],"not_resumed":[[1,"S",null,"s",{"code":"c","message":"m"},false,1,0]]})",
        R"({"coins":[],"not_resumed":[{"connection":1,"symbol":"S","config":null,"state":"s",)"
        R"("reason":{"code":"c","message":"m"},"retrying":false,"since_ms":1,"attempts":0,)"
-       R"("realized_pnl":0.0}]})"},
+       R"("realized_pnl":0.0}],"last_entry_ms":null})"},
       {"array_form_without_config", R"({"coins":[],"not_resumed":[[1,"S"]]})", "",
        "invalid length 2, expected struct NotResumedCoin with 9 elements"},
       {"without_reason",

@@ -1,13 +1,15 @@
 #pragma once
 // The stand-in's in-memory server: what the API routes read and change. It
 // behaves like a server in the ways tests and the demo look at: exchange
-// connections, coins that start, pause and stop into the archive, a watch
-// list per connection, a trade journal, candles and instruments for a few
-// symbols, key status, jobs, the candle cache and log lines.
+// connections with their keys, coins that start, pause and stop into the
+// archive (and coins that did not come back after a restart), a watch list
+// per connection, a trade journal, candles and instruments for a few symbols,
+// jobs, the candle cache and log lines.
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@
 
 namespace talvor::standin {
 
+// The stand-in's "now" unless a caller sets another (the demo takes the clock).
+inline constexpr std::int64_t kStandinNowMs = 1'760'000'000'000;
+
 // The length of one candle of the timeframe.
 std::int64_t interval_ms(engine::Timeframe tf);
 
@@ -34,16 +39,21 @@ class DaemonState {
 
   std::mutex mutex;  // held by a route while it reads or changes the state
 
+  std::int64_t now_ms = kStandinNowMs;
   std::uint32_t protocol_version = 57;
   std::string version = "1.6.1-standin";
   std::vector<proto::ConnectionView> connections;
   std::int64_t next_connection_id = 1;
+  std::uint32_t max_connections = 4;
+  std::map<std::int64_t, proto::ExchangeKeysStatus> keys;       // by connection
   std::map<std::int64_t, std::vector<std::string>> watchlists;  // by connection
-  std::vector<proto::TradeView> trades;
+  std::vector<proto::TradeView> trades;                         // oldest first
+  std::int64_t next_trade_id = 1000;
+  std::int64_t next_cycle_id = 100;
   std::vector<proto::InstrumentView> instruments;
-  proto::ExchangeKeysStatus keys;
   std::vector<proto::LogLineView> logs;
   std::vector<proto::CoinStatusView> coins;
+  std::vector<proto::NotResumedCoin> not_resumed;
   std::vector<proto::ArchivedCoinView> archive;
   std::int64_t next_archive_id = 1;
   std::vector<proto::JobView> jobs;
@@ -52,15 +62,37 @@ class DaemonState {
   std::uint64_t next_report_id = 1;
   proto::CacheStats cache;
 
+  const proto::ConnectionView* find_connection(std::int64_t id) const;
+
+  // The coins list as a coin command answers it: the running and the
+  // not-resumed coins of one connection, or of all of them, with the time of
+  // the newest entry the journal holds for them.
+  proto::CoinsResponse coins_of(std::int64_t connection) const;
+  proto::CoinsResponse all_coins() const;
+
   // The running coin of a connection, or none.
   proto::CoinStatusView* find_coin(std::int64_t connection, const std::string& symbol);
+  // The coin of a connection that did not resume, or none.
+  proto::NotResumedCoin* find_not_resumed(std::int64_t connection, const std::string& symbol);
   // Stops a coin: it leaves the coins list and enters the archive.
   void archive_coin(std::int64_t connection, const std::string& symbol, std::string stop_kind);
+  // Closes a coin's position at the instrument's price: the journal books
+  // the close and the coin's result grows by it.
+  void close_position(proto::CoinStatusView& coin, double share, std::string kind);
+  // Opens a position at the instrument's price with the first `filled` orders
+  // of the coin's grid filled, booked in the journal at `since` and five hours
+  // apart (all now when none is given).
+  void open_position(proto::CoinStatusView& coin, std::uint32_t filled = 1,
+                     std::optional<std::int64_t> since = std::nullopt);
 
   const proto::InstrumentView* find_instrument(const std::string& symbol) const;
+  double price_of(const std::string& symbol) const;
   // Candles of a known symbol, one per interval, the last one ending before `end_ms`.
   std::vector<proto::WireKline> klines(const std::string& symbol, std::int64_t interval_ms,
                                        std::uint32_t limit, std::int64_t end_ms) const;
 };
+
+// The masked form the server shows of a key.
+std::string masked(const std::string& key);
 
 }  // namespace talvor::standin

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "tls_listener.hpp"
+#include "ws_standin.hpp"
+#include "ws_upgrade.hpp"
 
 namespace talvor::standin {
 namespace net = boost::asio;
@@ -50,6 +52,7 @@ struct HttpsServer::Impl {
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{io};
   Handler handler;
+  WsStandin* live = nullptr;
   std::vector<std::thread> threads;
 
   net::awaitable<void> session(tcp::socket socket) {
@@ -66,6 +69,12 @@ struct HttpsServer::Impl {
       http::request<http::string_body> message;
       if (auto [ec, _] = co_await http::async_read(stream, buffer, message, use_tuple); ec)
         co_return;
+      if (live != nullptr && asks_for_live_stream(message)) {
+        beast::get_lowest_layer(stream).expires_never();
+        WsUpgrade upgrade{std::move(stream), std::move(message)};
+        co_await live->serve(upgrade);
+        co_return;
+      }
       const Reply reply = handler(request_of(message));
       if (reply.delay.count() > 0) {
         beast::get_lowest_layer(stream).expires_never();
@@ -118,6 +127,10 @@ std::uint16_t HttpsServer::listen(const std::string& address, std::uint16_t port
   const std::uint16_t bound = open_listener(impl_->acceptor, address, port);
   net::co_spawn(impl_->io, impl_->accept_loop(), net::detached);
   return bound;
+}
+
+void HttpsServer::serve_live_stream(WsStandin& live) {
+  impl_->live = &live;
 }
 
 void HttpsServer::start(int threads) {

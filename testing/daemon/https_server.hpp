@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in's HTTPS front: TLS on a loopback port with the stand-in's
-// identity, HTTP/1.1 with keep-alive, each request handed to one handler.
-// Boost.Beast stays inside https_server.cpp.
+// identity, HTTP/1.1 with keep-alive, each request handed to one handler, and
+// a request that asks for the live stream handed to the stream. Boost.Beast
+// stays inside https_server.cpp.
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,8 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+class WsStandin;
+
 class HttpsServer {
  public:
   HttpsServer(const Identity& identity, Handler handler);
@@ -41,6 +44,9 @@ class HttpsServer {
 
   // Binds and listens; port 0 picks a free one. Returns the port.
   std::uint16_t listen(const std::string& address, std::uint16_t port);
+
+  // WebSocket upgrades of /v1/ws go to `live`, which must outlive the server.
+  void serve_live_stream(WsStandin& live);
 
   // Serves on `threads` background threads until stop() or destruction.
   void start(int threads = 1);

@@ -1,25 +1,40 @@
-// The stand-in server program: serves the server API on a loopback port over
-// TLS and prints the port and the key pin a client needs to pair with it.
+// The stand-in server program: serves the server API and its live stream on a
+// loopback port over TLS and prints the port and the key pin a client needs
+// to pair with it.
 //
-//   talvor_daemon_standin --token TOKEN [--port N] [--address A] [--identity FILE]
+//   talvor_daemon_standin --token TOKEN [--port N] [--address A] [--identity FILE] [--demo]
 //
 // With --identity, the key and certificate are loaded from FILE, or generated
 // and written there when it does not exist yet, so the pin stays the same
-// between runs.
+// between runs. With --demo it starts as a believable server at the clock's
+// time: two exchange connections, running coins, an archive and a journal.
 
+#include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "daemon_state.hpp"
+#include "demo_state.hpp"
+#include "port_number.hpp"
 #include "standin.hpp"
 
 namespace {
 
-int usage() {
+int usage(std::string_view problem = {}) {
+  if (!problem.empty()) std::cerr << "talvor_daemon_standin: " << problem << "\n";
   std::cerr << "usage: talvor_daemon_standin --token TOKEN [--port N] [--address A] "
-               "[--identity FILE]\n";
+               "[--identity FILE] [--demo]\n";
   return 2;
+}
+
+std::int64_t clock_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -27,22 +42,30 @@ int usage() {
 int main(int argc, char** argv) {
   talvor::standin::StandinOptions options;
   std::string identity_path;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool demo = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    const std::string value = argv[i + 1];
+    if (flag == "--demo") {
+      demo = true;
+      continue;
+    }
+    if (i + 1 == argc) return usage(flag + " needs a value");
+    const std::string value = argv[++i];
     if (flag == "--token") {
       options.token = value;
     } else if (flag == "--port") {
-      options.port = static_cast<std::uint16_t>(std::stoul(value));
+      const auto port = talvor::standin::parse_port(value);  // 0: a free one
+      if (!port) return usage("--port takes a number from 0 to 65535");
+      options.port = *port;
     } else if (flag == "--address") {
       options.address = value;
     } else if (flag == "--identity") {
       identity_path = value;
     } else {
-      return usage();
+      return usage("unknown option " + flag);
     }
   }
-  if (options.token.empty() || argc % 2 == 0) return usage();
+  if (options.token.empty()) return usage("--token is required");
 
   if (!identity_path.empty()) {
     auto identity = std::filesystem::exists(identity_path)
@@ -59,9 +82,16 @@ int main(int argc, char** argv) {
     options.identity = std::move(*identity);
   }
 
-  talvor::standin::Standin standin(std::move(options));
+  std::optional<talvor::standin::Standin> standin;
+  try {
+    standin.emplace(std::move(options));
+  } catch (const std::exception& e) {  // the address or port cannot be bound
+    std::cerr << "talvor_daemon_standin: cannot listen: " << e.what() << "\n";
+    return 1;
+  }
+  if (demo) talvor::standin::seed_demo(standin->state(), clock_ms());
   // One line a script can read; the token is not printed, the caller chose it.
-  std::cout << "listening port=" << standin.port() << " pin=" << standin.pin() << std::endl;
-  standin.run();
+  std::cout << "listening port=" << standin->port() << " pin=" << standin->pin() << std::endl;
+  standin->run();
   return EXIT_SUCCESS;
 }

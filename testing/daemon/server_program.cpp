@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "identity.hpp"
+#include "port_number.hpp"
 #include "standin.hpp"
 #include "talvor/json/hex.hpp"
 
@@ -98,10 +99,10 @@ int make_identity(const std::string& data_dir, bool rotate, std::ostream& out, s
 
 int serve(const ProgramEnvironment& environment, std::ostream& out, std::ostream& err) {
   const std::size_t colon = environment.bind.rfind(':');
-  std::uint16_t port = 0;
-  const char* port_end = environment.bind.data() + environment.bind.size();
-  if (colon == std::string::npos ||
-      std::from_chars(environment.bind.data() + colon + 1, port_end, port).ptr != port_end) {
+  const auto port = colon == std::string::npos
+                        ? std::nullopt
+                        : parse_port(std::string_view(environment.bind).substr(colon + 1));
+  if (!port) {
     err << "ZUDIZIV_BIND must be address:port, not \"" << environment.bind << "\"\n";
     return 2;
   }
@@ -116,7 +117,7 @@ int serve(const ProgramEnvironment& environment, std::ostream& out, std::ostream
   options.token = *token;
   options.identity = std::move(*identity);
   options.address = environment.bind.substr(0, colon);
-  options.port = port;
+  options.port = *port;
   Standin standin(std::move(options));
   out << "zudiziv " << version << " listening on " << environment.bind << " pin " << standin.pin()
       << std::endl;

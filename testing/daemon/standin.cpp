@@ -17,8 +17,10 @@ Standin::Standin(StandinOptions options)
     identity_ = std::move(*generated);
   }
   add_api_routes(router_, *state_);
+  live_ = std::make_unique<WsStandin>(identity_, token_);
   server_ =
       std::make_unique<HttpsServer>(identity_, [this](const Request& r) { return handle(r); });
+  server_->serve_live_stream(*live_);
   port_ = server_->listen(options.address, options.port);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in for the server program: its HTTPS API under /v1/ with the
 // bearer token checked and in-memory state that behaves like a server, the
-// requests it received recorded, and faults a test scripts in.
+// requests it received recorded, and faults a test scripts in; its live
+// stream /v1/ws on the same port.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "https_server.hpp"
 #include "identity.hpp"
 #include "router.hpp"
+#include "ws_standin.hpp"
 
 namespace talvor::standin {
 
@@ -58,6 +60,8 @@ class Standin {
   void clear_requests();
 
   DaemonState& state() { return *state_; }
+  // The live stream at /v1/ws on the API port: events pushed, faults scripted.
+  WsStandin& live() { return *live_; }
 
  private:
   Reply handle(const Request& request);
@@ -69,6 +73,7 @@ class Standin {
   mutable std::mutex mutex_;  // guards faults_ and requests_
   std::map<std::pair<std::string, std::string>, Fault> faults_;
   std::vector<Request> requests_;
+  std::unique_ptr<WsStandin> live_;  // before server_: its sessions use it to the end
   std::unique_ptr<HttpsServer> server_;
   std::uint16_t port_ = 0;
 };

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tls_listener.hpp"
+#include "ws_upgrade.hpp"
 
 namespace talvor::standin {
 namespace net = boost::asio;
@@ -107,6 +108,7 @@ struct WsStandin::Impl {
     co_await http::async_write(stream, reply, use_tuple);
   }
 
+  // A connection on the stream's own port: TLS, then the upgrade request.
   net::awaitable<void> session(tcp::socket socket) {
     WsBehaviour mode;
     {
@@ -125,10 +127,25 @@ struct WsStandin::Impl {
     beast::flat_buffer buffer;
     http::request<http::string_body> upgrade;
     if (auto [ec, _] = co_await http::async_read(stream, buffer, upgrade, use_tuple); ec) co_return;
-    if (upgrade.target() != "/v1/ws" || !websocket::is_upgrade(upgrade)) {
+    if (!asks_for_live_stream(upgrade)) {
       co_await refuse(stream, http::status::not_found, upgrade.version());
       co_return;
     }
+    co_await upgraded(stream, upgrade);
+  }
+
+  WsBehaviour current_behaviour() const {
+    std::lock_guard lock(mutex);
+    return behaviour;
+  }
+
+  // A connection whose upgrade request has been read, from either listener.
+  // Taken by reference from a caller that awaits it: with GCC 12 a request
+  // passed by value into a coroutine kept short strings that pointed back
+  // into the caller's frame.
+  net::awaitable<void> upgraded(beast::ssl_stream<beast::tcp_stream>& stream,
+                                const http::request<http::string_body>& upgrade) {
+    const WsBehaviour mode = current_behaviour();
     if (upgrade[http::field::authorization] != "Bearer " + token || mode == WsBehaviour::Refuse) {
       co_await refuse(stream, http::status::unauthorized, upgrade.version());
       co_return;
@@ -138,7 +155,7 @@ struct WsStandin::Impl {
     if (auto [ec] = co_await ws.async_accept(upgrade, use_tuple); ec) co_return;
     std::vector<std::string> first_frames;
     std::string flood_text;
-    auto outbox = std::make_shared<Outbox>(io, 4096);
+    auto outbox = std::make_shared<Outbox>(co_await net::this_coro::executor, 4096);
     {
       std::lock_guard lock(mutex);
       ++upgrades;
@@ -147,6 +164,7 @@ struct WsStandin::Impl {
       if (mode == WsBehaviour::Stream) outboxes.push_back(outbox);
     }
     switch (mode) {
+      case WsBehaviour::StallTls:  // past TLS already when another listener took it
       case WsBehaviour::Silent:
         co_await hold_forever();
         co_return;
@@ -204,6 +222,10 @@ void WsStandin::start() {
 void WsStandin::stop() {
   impl_->io.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+net::awaitable<void> WsStandin::serve(WsUpgrade& upgrade) {
+  co_await impl_->upgraded(upgrade.stream, upgrade.request);
 }
 
 void WsStandin::set_behaviour(WsBehaviour behaviour) {

@@ -1,8 +1,12 @@
 #pragma once
 // The stand-in server's live stream: a WebSocket at /v1/ws over TLS with the
 // stand-in's identity, the bearer token checked at the upgrade, events pushed
-// by the test, the client's frames recorded, and scripted faults. It listens
-// on a port of its own; Boost.Beast stays inside ws_standin.cpp.
+// by the test, the client's frames recorded, and scripted faults. The
+// stand-in serves it on its API port (see Standin::live); tests of the stream
+// alone may also give it a port of its own. Boost.Beast stays inside
+// ws_standin.cpp and the API listener.
+
+#include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +17,8 @@
 
 namespace talvor::standin {
 
+struct WsUpgrade;  // ws_upgrade.hpp
+
 // How the next connections are served.
 enum class WsBehaviour {
   Stream,       // accept, send the greeting, then what the test broadcasts; read and answer pings
@@ -20,7 +26,7 @@ enum class WsBehaviour {
   CloseAtOnce,  // accept the upgrade, then send a close frame
   DropAtOnce,   // accept the upgrade, then cut the TCP connection
   Refuse,       // answer the upgrade with 401, as for a wrong token
-  StallTls,     // take the TCP connection and never answer the TLS handshake
+  StallTls,     // take the TCP connection and never answer the TLS handshake (own port only)
   Flood,        // accept, then send the flood frame again and again as fast as the client reads
 };
 
@@ -31,9 +37,15 @@ class WsStandin {
   WsStandin(const WsStandin&) = delete;
   WsStandin& operator=(const WsStandin&) = delete;
 
+  // A port of its own, served on one background thread after start().
   std::uint16_t listen(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
-  void start();  // serves on one background thread
+  void start();
   void stop();
+
+  // Serves one connection that another listener accepted, whose upgrade
+  // request it read: the token check, the behaviour, the frames. The caller
+  // awaits it and keeps `upgrade` until it ends.
+  boost::asio::awaitable<void> serve(WsUpgrade& upgrade);
 
   void set_behaviour(WsBehaviour behaviour);
   // Text frames sent first on every connection served in Stream mode.

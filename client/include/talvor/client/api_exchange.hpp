@@ -45,7 +45,7 @@ Reply<proto::ExchangeKeysStatus> replace_bybit_key(DaemonClient client, Connecti
 // POST /v1/secrets/exchange/agent; any 404 as above.
 Reply<proto::ExchangeKeysStatus> replace_agent_key(DaemonClient client, Connection connection,
                                                    proto::AgentKeyPush key);
-// POST /v1/reset/exchange, no body.
+// POST /v1/reset/exchange, no body; the reply is any JSON, or none with 204.
 Reply<json::Value> reset_exchange_keys(DaemonClient client, Connection connection);
 
 // GET /v1/connections; the connection requests are all unbound.

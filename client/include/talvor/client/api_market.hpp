@@ -37,7 +37,7 @@ struct TradesQuery {
 Reply<proto::TradesResponse> trades(DaemonClient client, Connection connection, TradesQuery query);
 // GET /v1/trades/symbols.
 Reply<proto::TradeSymbolsResponse> trade_symbols(DaemonClient client, Connection connection);
-// POST /v1/reset/trades, no body; unbound.
+// POST /v1/reset/trades, no body; unbound. The reply is any JSON, or none with 204.
 Reply<json::Value> reset_trades(DaemonClient client);
 
 struct KlinesQuery {

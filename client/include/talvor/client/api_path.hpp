@@ -16,8 +16,11 @@
 namespace talvor::client {
 
 // The pattern with its one "{}" replaced by the value as a path segment; a
-// value that would make a dot-segment fails before any request is made.
-std::expected<std::string, ClientError> fill_path(std::string_view pattern, std::string_view value);
+// value that would make a dot-segment or an empty segment fails, before any
+// request is made, as an InvalidArgument naming `argument`.
+std::expected<std::string, ClientError> fill_path(std::string_view pattern,
+                                                  std::string_view argument,
+                                                  std::string_view value);
 
 class Query {
  public:

@@ -41,7 +41,17 @@ class ClientError {
     ErrorChain chain;  // its outermost context is a Russian text
     friend bool operator==(const Transport&, const Transport&) = default;
   };
-  using Kind = std::variant<ProtocolMismatch, PinMismatch, Unauthorized, Api, Transport>;
+  // A value bound for the request's path that the client will not send: ".",
+  // ".." or an empty text would name another path. Nothing was sent; a command
+  // reports it as a rejection of its argument `argument`, like any other
+  // argument it cannot use.
+  struct InvalidArgument {
+    std::string argument;
+    std::string reason;  // Russian, names the value
+    friend bool operator==(const InvalidArgument&, const InvalidArgument&) = default;
+  };
+  using Kind =
+      std::variant<ProtocolMismatch, PinMismatch, Unauthorized, Api, Transport, InvalidArgument>;
 
   template <class K>
   requires std::is_constructible_v<Kind, K> ClientError(K kind) : kind_(std::move(kind)) {}

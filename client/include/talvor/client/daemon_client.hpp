@@ -78,11 +78,15 @@ class DaemonClient {
   // Any 2xx status is success and the reply is dropped unread.
   Reply<void> request_empty(Method method, std::string path) const;
 
+  // No body sent; a 2xx reply must hold JSON of any form, except a 204 (No
+  // Content), which has no body by definition and reads as null.
+  Reply<json::Value> request_any(Method method, std::string path) const;
+
   const std::optional<std::int64_t>& connection() const { return connection_; }
   const DaemonEndpoint& endpoint() const { return endpoint_; }
 
  private:
-  enum class Read { Body, Nothing };
+  enum class Read { Body, BodyOrNoContent, Nothing };
   DaemonClient(DaemonEndpoint endpoint, std::shared_ptr<const detail::HttpsTransport> http);
 
   // The pipeline up to a 2xx reply's body (empty when Read::Nothing).

@@ -261,8 +261,11 @@ struct Codec<std::pair<A, B>> {
   }
 };
 
-// A free-form object: written with its keys in ascending byte order; a key
-// given twice keeps its last value.
+// A free-form object (an error's params, a job's stage parameters): written
+// with its keys in ascending byte order; a key given twice keeps its last
+// value. The objects nested in its generic values follow the same rule, so
+// the value read is the same whether it came from reply text, buffered
+// content (both keep the document's order and repeats) or the argument tree.
 template <class T>
 struct Codec<std::map<std::string, T>> {
   static constexpr std::string_view expected = "a map";
@@ -274,6 +277,7 @@ struct Codec<std::map<std::string, T>> {
       std::string name(*key);
       T item{};
       TALVOR_TRY(Codec<T>::read(src, item));
+      if constexpr (std::is_same_v<T, Value>) item = to_tree(std::move(item));
       out.insert_or_assign(std::move(name), std::move(item));
     }
     return {};

@@ -221,7 +221,7 @@ struct Record<proto::CoinsResponse> {
   static constexpr std::string_view name = "CoinsResponse";
   static constexpr auto fields =
       std::tuple{required("coins", &T::coins), defaulted("not_resumed", &T::not_resumed),
-                 defaulted("last_entry_ms", &T::last_entry_ms).omit_if_none()};
+                 defaulted("last_entry_ms", &T::last_entry_ms)};
 };
 
 }  // namespace talvor::json
