@@ -3,6 +3,7 @@
 #include <array>
 
 #include "talvor/backend/commands/app_info.hpp"
+#include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
@@ -29,18 +30,18 @@ constexpr std::array table{
     handler("app_version", commands::app_version),
     handler("app_platform", commands::app_platform),
     // Coins and their lifecycle.
-    task("daemon_coins"),
-    task("daemon_coin_start"),
-    task("daemon_coin_reconfigure"),
-    task("daemon_coin_drop_pending"),
-    task("daemon_coin_pause"),
-    task("daemon_coin_resume"),
-    task("daemon_coin_retry"),
-    task("daemon_coin_adopt"),
-    task("daemon_coin_stop"),
-    task("daemon_coin_move_stop"),
-    task("daemon_coin_move_take"),
-    task("daemon_coin_close_part"),
+    task("daemon_coins", commands::daemon_coins),
+    task("daemon_coin_start", commands::daemon_coin_start),
+    task("daemon_coin_reconfigure", commands::daemon_coin_reconfigure),
+    task("daemon_coin_drop_pending", commands::daemon_coin_drop_pending),
+    task("daemon_coin_pause", commands::daemon_coin_pause),
+    task("daemon_coin_resume", commands::daemon_coin_resume),
+    task("daemon_coin_retry", commands::daemon_coin_retry),
+    task("daemon_coin_adopt", commands::daemon_coin_adopt),
+    task("daemon_coin_stop", commands::daemon_coin_stop),
+    task("daemon_coin_move_stop", commands::daemon_coin_move_stop),
+    task("daemon_coin_move_take", commands::daemon_coin_move_take),
+    task("daemon_coin_close_part", commands::daemon_coin_close_part),
     // Archive and trades.
     task("daemon_archive"),
     task("daemon_archive_delete"),

@@ -10,6 +10,7 @@
 #include "talvor/backend/pairing.hpp"
 
 using namespace talvor::backend;
+using talvor::client::ClientError;
 using talvor::proto::ErrorBody;
 using talvor::proto::ErrorCode;
 using talvor::proto::Refusal;
@@ -132,7 +133,34 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("message":"новее"})"},
         ChainCase{"empty_texts_still_join", [] { return ErrorChain::message("").context("outer"); },
                   R"({"code":"client_internal","params":{"detail":"outer: "},)"
-                  R"("message":"outer: "})"}),
+                  R"("message":"outer: "})"},
+        ChainCase{"server_refusal_under_a_context_passes_unchanged",
+                  [] {
+                    return ErrorChain::of(ClientError(ClientError::Api{
+                                              ErrorBody{"brand_new_code", {}, "новое"}, 409}))
+                        .context("daemon_coins");
+                  },
+                  R"({"code":"brand_new_code","message":"новое"})"},
+        ChainCase{"server_unauthorized_whatever_its_body",
+                  [] { return ErrorChain::of(ClientError(ClientError::Unauthorized{})); },
+                  R"({"code":"unauthorized","message":"сервер отклонил токен доступа — )"
+                  R"(требуется повторное подключение"})"},
+        ChainCase{
+            "server_transport_failure_keeps_its_whole_text",
+            [] {
+              talvor::client::ErrorChain failure("connection reset by peer");
+              failure.context("нет связи с демоном (10.0.0.5)");
+              return ErrorChain::of(ClientError(ClientError::Transport{failure})).context("outer");
+            },
+            R"({"code":"transport","params":{"detail":"нет связи с демоном (10.0.0.5): )"
+            R"(connection reset by peer"},"message":"нет связи с демоном (10.0.0.5): )"
+            R"(connection reset by peer"})"},
+        ChainCase{"refusal_outside_a_server_failure_decides",
+                  [] {
+                    return ErrorChain::of(ClientError(ClientError::PinMismatch{}))
+                        .context(Refusal(ErrorCode::VpsNotConnected, "нет сервера"));
+                  },
+                  R"({"code":"vps_not_connected","message":"нет сервера"})"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(CommandErrorJson, ParamsAreLeftOutWhenEmptyAndSortedOtherwise) {

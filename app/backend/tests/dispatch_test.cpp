@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  R"("invalid args `minGapPct` for command `sweep_combinations`: invalid type: )"
                  R"(string \"1\", expected f64")"},
-        CallCase{"body_not_built_yet", "daemon_coins", "{}", false,
-                 R"({"code":"client_internal","params":{"detail":"команда daemon_coins ещё )"
-                 R"(не реализована в этой сборке"},"message":"команда daemon_coins ещё не )"
+        CallCase{"body_not_built_yet", "daemon_sync", "{}", false,
+                 R"({"code":"client_internal","params":{"detail":"команда daemon_sync ещё )"
+                 R"(не реализована в этой сборке"},"message":"команда daemon_sync ещё не )"
                  R"(реализована в этой сборке"})"}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -211,18 +211,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
   const std::vector<std::string_view> expected = {
       "export_csv",
       "pairing_code",
-      "daemon_coins",
-      "daemon_coin_start",
-      "daemon_coin_reconfigure",
-      "daemon_coin_drop_pending",
-      "daemon_coin_pause",
-      "daemon_coin_resume",
-      "daemon_coin_retry",
-      "daemon_coin_adopt",
-      "daemon_coin_stop",
-      "daemon_coin_move_stop",
-      "daemon_coin_move_take",
-      "daemon_coin_close_part",
       "daemon_archive",
       "daemon_archive_delete",
       "daemon_trades",
@@ -325,8 +313,9 @@ TEST_F(Dispatch, ShareLinkTakeAnswersThePendingCodeOnce) {
 TEST_F(Dispatch, ManyCallsAnswerEachOnce) {
   std::vector<std::future<std::pair<bool, std::string>>> calls;
   for (int i = 0; i < 32; ++i) {
-    calls.push_back(std::async(std::launch::async,
-                               [this, i] { return call(i % 2 ? "app_version" : "daemon_coins"); }));
+    calls.push_back(std::async(std::launch::async, [this, i] {
+      return call(i % 2 ? "app_version" : "sweep_combinations");
+    }));
   }
   for (int i = 0; i < 32; ++i) EXPECT_EQ(calls[i].get().first, i % 2 == 1) << i;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "talvor/client/client_error.hpp"
 #include "talvor/installer/errors.hpp"
 #include "talvor/proto/refusal.hpp"
 
@@ -36,3 +37,12 @@ inline std::string display_text(const ErrorBody& b) {
 }
 
 }  // namespace talvor::proto
+
+namespace talvor::client {
+
+// A failed request to the server reads as its refusal message.
+inline std::string display_text(const ClientError& e) {
+  return e.display();
+}
+
+}  // namespace talvor::client
