@@ -5,6 +5,7 @@
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/journal.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
@@ -43,11 +44,11 @@ constexpr std::array table{
     task("daemon_coin_move_take", commands::daemon_coin_move_take),
     task("daemon_coin_close_part", commands::daemon_coin_close_part),
     // Archive and trades.
-    task("daemon_archive"),
-    task("daemon_archive_delete"),
-    task("daemon_trades"),
-    task("daemon_trade_symbols"),
-    task("reset_trades"),
+    task("daemon_archive", commands::daemon_archive),
+    task("daemon_archive_delete", commands::daemon_archive_delete),
+    task("daemon_trades", commands::daemon_trades),
+    task("daemon_trade_symbols", commands::daemon_trade_symbols),
+    task("reset_trades", commands::reset_trades),
     // Klines, watchlist and the live chart.
     task("daemon_klines"),
     task("daemon_watchlist"),

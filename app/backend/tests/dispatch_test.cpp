@@ -211,11 +211,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
   const std::vector<std::string_view> expected = {
       "export_csv",
       "pairing_code",
-      "daemon_archive",
-      "daemon_archive_delete",
-      "daemon_trades",
-      "daemon_trade_symbols",
-      "reset_trades",
       "daemon_klines",
       "daemon_watchlist",
       "daemon_watchlist_add",
