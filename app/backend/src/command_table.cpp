@@ -5,6 +5,7 @@
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
@@ -56,11 +57,11 @@ constexpr std::array table{
     task("daemon_watchlist_remove"),
     task("live_watch_chart"),
     // Instruments, balance and margin.
-    task("daemon_instruments"),
-    task("daemon_instrument"),
-    task("daemon_instrument_for_config"),
-    task("daemon_account_balance"),
-    task("daemon_margin_to_cross"),
+    task("daemon_instruments", commands::daemon_instruments),
+    task("daemon_instrument", commands::daemon_instrument),
+    task("daemon_instrument_for_config", commands::daemon_instrument_for_config),
+    task("daemon_account_balance", commands::daemon_account_balance),
+    task("daemon_margin_to_cross", commands::daemon_margin_to_cross),
     // Exchange connections and keys.
     task("daemon_connections"),
     task("daemon_connection_add"),
