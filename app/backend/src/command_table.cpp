@@ -4,6 +4,7 @@
 
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
+#include "talvor/backend/commands/connections.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
@@ -63,10 +64,10 @@ constexpr std::array table{
     task("daemon_account_balance", commands::daemon_account_balance),
     task("daemon_margin_to_cross", commands::daemon_margin_to_cross),
     // Exchange connections and keys.
-    task("daemon_connections"),
-    task("daemon_connection_add"),
-    task("daemon_connection_rename"),
-    task("daemon_connection_delete"),
+    task("daemon_connections", commands::daemon_connections),
+    task("daemon_connection_add", commands::daemon_connection_add),
+    task("daemon_connection_rename", commands::daemon_connection_rename),
+    task("daemon_connection_delete", commands::daemon_connection_delete),
     task("daemon_push_exchange_keys"),
     task("daemon_replace_bybit_key"),
     task("daemon_replace_agent_key"),
