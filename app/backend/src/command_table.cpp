@@ -5,6 +5,7 @@
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/connections.hpp"
+#include "talvor/backend/commands/exchange_keys.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
@@ -68,11 +69,11 @@ constexpr std::array table{
     task("daemon_connection_add", commands::daemon_connection_add),
     task("daemon_connection_rename", commands::daemon_connection_rename),
     task("daemon_connection_delete", commands::daemon_connection_delete),
-    task("daemon_push_exchange_keys"),
-    task("daemon_replace_bybit_key"),
-    task("daemon_replace_agent_key"),
-    task("daemon_exchange_keys_status"),
-    task("reset_exchange_keys"),
+    task("daemon_push_exchange_keys", commands::daemon_push_exchange_keys),
+    task("daemon_replace_bybit_key", commands::daemon_replace_bybit_key),
+    task("daemon_replace_agent_key", commands::daemon_replace_agent_key),
+    task("daemon_exchange_keys_status", commands::daemon_exchange_keys_status),
+    task("reset_exchange_keys", commands::reset_exchange_keys),
     // Server set-up and lifecycle.
     task("vps_install"),
     task("daemon_update"),
