@@ -53,16 +53,29 @@ std::vector<Request> Standin::requests() const {
   return requests_;
 }
 
+std::vector<Reply> Standin::replies() const {
+  std::lock_guard lock(mutex_);
+  return replies_;
+}
+
 void Standin::clear_requests() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  replies_.clear();
 }
 
 Reply Standin::handle(const Request& request) {
+  Reply reply = answer(request);
+  std::lock_guard lock(mutex_);
+  requests_.push_back(request);
+  replies_.push_back(reply);
+  return reply;
+}
+
+Reply Standin::answer(const Request& request) {
   std::optional<Fault> fault;
   {
     std::lock_guard lock(mutex_);
-    requests_.push_back(request);
     auto it = faults_.find({request.method, Router::path_of(request.target)});
     if (it != faults_.end()) fault = it->second;
   }

@@ -57,6 +57,8 @@ class Standin {
   void clear_faults();
 
   std::vector<Request> requests() const;
+  // The replies given, one for each recorded request, in the same order.
+  std::vector<Reply> replies() const;
   void clear_requests();
 
   DaemonState& state() { return *state_; }
@@ -64,15 +66,17 @@ class Standin {
   WsStandin& live() { return *live_; }
 
  private:
-  Reply handle(const Request& request);
+  Reply handle(const Request& request);  // records the request and its reply
+  Reply answer(const Request& request);
 
   std::string token_;
   Identity identity_;
   std::unique_ptr<DaemonState> state_;
   Router router_;
-  mutable std::mutex mutex_;  // guards faults_ and requests_
+  mutable std::mutex mutex_;  // guards faults_, requests_ and replies_
   std::map<std::pair<std::string, std::string>, Fault> faults_;
   std::vector<Request> requests_;
+  std::vector<Reply> replies_;
   std::unique_ptr<WsStandin> live_;  // before server_: its sessions use it to the end
   std::unique_ptr<HttpsServer> server_;
   std::uint16_t port_ = 0;

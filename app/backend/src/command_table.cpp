@@ -4,7 +4,11 @@
 
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
+#include "talvor/backend/commands/connections.hpp"
+#include "talvor/backend/commands/exchange_keys.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/instruments.hpp"
+#include "talvor/backend/commands/journal.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
@@ -43,11 +47,11 @@ constexpr std::array table{
     task("daemon_coin_move_take", commands::daemon_coin_move_take),
     task("daemon_coin_close_part", commands::daemon_coin_close_part),
     // Archive and trades.
-    task("daemon_archive"),
-    task("daemon_archive_delete"),
-    task("daemon_trades"),
-    task("daemon_trade_symbols"),
-    task("reset_trades"),
+    task("daemon_archive", commands::daemon_archive),
+    task("daemon_archive_delete", commands::daemon_archive_delete),
+    task("daemon_trades", commands::daemon_trades),
+    task("daemon_trade_symbols", commands::daemon_trade_symbols),
+    task("reset_trades", commands::reset_trades),
     // Klines, watchlist and the live chart.
     task("daemon_klines"),
     task("daemon_watchlist"),
@@ -55,21 +59,21 @@ constexpr std::array table{
     task("daemon_watchlist_remove"),
     task("live_watch_chart"),
     // Instruments, balance and margin.
-    task("daemon_instruments"),
-    task("daemon_instrument"),
-    task("daemon_instrument_for_config"),
-    task("daemon_account_balance"),
-    task("daemon_margin_to_cross"),
+    task("daemon_instruments", commands::daemon_instruments),
+    task("daemon_instrument", commands::daemon_instrument),
+    task("daemon_instrument_for_config", commands::daemon_instrument_for_config),
+    task("daemon_account_balance", commands::daemon_account_balance),
+    task("daemon_margin_to_cross", commands::daemon_margin_to_cross),
     // Exchange connections and keys.
-    task("daemon_connections"),
-    task("daemon_connection_add"),
-    task("daemon_connection_rename"),
-    task("daemon_connection_delete"),
-    task("daemon_push_exchange_keys"),
-    task("daemon_replace_bybit_key"),
-    task("daemon_replace_agent_key"),
-    task("daemon_exchange_keys_status"),
-    task("reset_exchange_keys"),
+    task("daemon_connections", commands::daemon_connections),
+    task("daemon_connection_add", commands::daemon_connection_add),
+    task("daemon_connection_rename", commands::daemon_connection_rename),
+    task("daemon_connection_delete", commands::daemon_connection_delete),
+    task("daemon_push_exchange_keys", commands::daemon_push_exchange_keys),
+    task("daemon_replace_bybit_key", commands::daemon_replace_bybit_key),
+    task("daemon_replace_agent_key", commands::daemon_replace_agent_key),
+    task("daemon_exchange_keys_status", commands::daemon_exchange_keys_status),
+    task("reset_exchange_keys", commands::reset_exchange_keys),
     // Server set-up and lifecycle.
     task("vps_install"),
     task("daemon_update"),
