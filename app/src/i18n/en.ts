@@ -19,6 +19,16 @@ export default {
   },
   instruments: {
     market: { spot: 'Spot' },
+    kind: { stock: 'Stock', commodity: 'Commodity', index: 'Index' },
+  },
+  assets: {
+    search: 'Search for an asset',
+    already: 'on the list',
+    searching: 'Searching…',
+    not_listed: 'The exchange does not trade that instrument',
+    remove: 'Remove from the watch list',
+    nothing_found: 'Nothing found',
+    empty: 'The list is empty. Start typing a ticker, “BTC” for example, and pick an instrument from the hints.',
   },
   stages: {
     starting: 'starting',

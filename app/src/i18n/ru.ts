@@ -19,6 +19,16 @@ export default {
   },
   instruments: {
     market: { spot: 'Спот' },
+    kind: { stock: 'Акция', commodity: 'Сырьё', index: 'Индекс' },
+  },
+  assets: {
+    search: 'Поиск актива',
+    already: 'в списке',
+    searching: 'Ищем…',
+    not_listed: 'Биржа не торгует такой инструмент',
+    remove: 'Убрать из списка наблюдения',
+    nothing_found: 'Ничего не найдено',
+    empty: 'Список пуст. Начните вводить тикер — например «BTC» — и выберите инструмент из подсказок.',
   },
   stages: {
     starting: 'запуск',
