@@ -18,6 +18,7 @@ export default {
     days_abbr: '{n} d',
   },
   instruments: {
+    listing_note: 'The contract has traded since {date}, so the sweep will cover {days} of {total}.',
     market: { spot: 'Spot' },
     kind: { stock: 'Stock', commodity: 'Commodity', index: 'Index' },
   },

@@ -18,6 +18,7 @@ export default {
     days_abbr: '{n} дн',
   },
   instruments: {
+    listing_note: 'Контракт торгуется с {date} — подбор посчитает {days} из {total}.',
     market: { spot: 'Спот' },
     kind: { stock: 'Акция', commodity: 'Сырьё', index: 'Индекс' },
   },
