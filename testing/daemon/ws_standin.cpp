@@ -265,6 +265,12 @@ std::vector<std::string> WsStandin::received() const {
   return impl_->received;
 }
 
+std::optional<std::string> WsStandin::last_received() const {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->received.empty()) return std::nullopt;
+  return impl_->received.back();
+}
+
 int WsStandin::upgrade_requests() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->upgrade_requests;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,10 @@ class WsStandin {
   void close_all();
 
   std::vector<std::string> received() const;  // the clients' text frames, in order
-  int upgrade_requests() const;               // upgrade requests read, let in or not
-  int upgrades() const;                       // WebSocket connections accepted
-  int tcp_accepts() const;                    // TCP connections taken
+  std::optional<std::string> last_received() const;
+  int upgrade_requests() const;  // upgrade requests read, let in or not
+  int upgrades() const;          // WebSocket connections accepted
+  int tcp_accepts() const;       // TCP connections taken
   std::uint64_t flood_frames_sent() const;
 
  private:
