@@ -5,6 +5,8 @@
 //   talvor_daemon_standin --token TOKEN [--port N] [--address A] [--identity FILE] [--demo]
 //                         [--rate EVENTS_PER_SECOND]
 //
+// --token - reads the token from the first line of standard input, so that it
+// stands on no command line another user of the machine can list.
 // With --identity, the key and certificate are loaded from FILE, or generated
 // and written there when it does not exist yet, so the pin stays the same
 // between runs. With --demo it starts as a believable server at the clock's
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
       return usage("unknown option " + flag);
     }
   }
+  if (options.token == "-" && !std::getline(std::cin, options.token)) options.token.clear();
   if (options.token.empty()) return usage("--token is required");
 
   if (!identity_path.empty()) {
