@@ -32,78 +32,12 @@
 #include "talvor/backend/invoke.hpp"
 #include "talvor/backend/pairing.hpp"
 #include "talvor/platform/gtk_framework.hpp"
+#include "webview_probe.hpp"
 
 namespace fs = std::filesystem;
 using namespace talvor;
 
 namespace {
-
-void iterate_until(const std::function<bool()>& done) {
-  while (!done()) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(200);
-  }
-}
-
-std::string run_js(WebKitWebView* view, const std::string& body) {
-  struct State {
-    bool done = false;
-    std::string text;
-  } state;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* v, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<State*>(data);
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(v), res, &error);
-        if (value != nullptr) {
-          char* text = jsc_value_to_string(value);
-          s->text = text;
-          g_free(text);
-          g_object_unref(value);
-        } else if (error != nullptr) {
-          s->text = std::string("error: ") + error->message;
-          g_error_free(error);
-        }
-        s->done = true;
-      },
-      &state);
-  iterate_until([&] { return state.done; });
-  return state.text;
-}
-
-// The resident memory of this process and every process below it.
-long tree_rss_kb() {
-  std::set<int> tree{getpid()};
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const auto close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      char state;
-      int ppid = 0;
-      rest >> state >> ppid;
-      const int pid = std::stoi(name);
-      if (tree.contains(ppid) && !tree.contains(pid)) grew = tree.insert(pid).second;
-    }
-  }
-  long total = 0;
-  for (int pid : tree) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("VmRSS:")) total += std::stol(line.substr(6));
-    }
-  }
-  return total;
-}
 
 std::int64_t wall_us() {
   using namespace std::chrono;
@@ -137,7 +71,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const fs::path data_home = fs::temp_directory_path() / ("talvor-relay-" + std::to_string(getpid()));
+  const fs::path data_home =
+      fs::temp_directory_path() / ("talvor-relay-" + std::to_string(getpid()));
   setenv("XDG_DATA_HOME", data_home.c_str(), 1);
   setenv("XDG_CACHE_HOME", (data_home / "cache").c_str(), 1);
   gtk_init(nullptr, nullptr);
@@ -145,9 +80,9 @@ int main(int argc, char** argv) {
   standin::Standin server({.token = "bench-relay-token-" + std::to_string(getpid())});
   server.start(2);
 
-  platform::GtkFramework framework(platform::GtkOptions{
-      .account_site_origin = "https://talvor.ostel.app",
-      .application_id = "com.ostel.talvor.bench.relay"});
+  platform::GtkFramework framework(
+      platform::GtkOptions{.account_site_origin = "https://talvor.ostel.app",
+                           .application_id = "com.ostel.talvor.bench.relay"});
   backend::Runtime runtime(std::max(2u, std::thread::hardware_concurrency()));
   backend::InvokeHandler handler(framework, runtime.executor());
   framework.build_context();
@@ -168,25 +103,26 @@ int main(int argc, char** argv) {
            !webkit_web_view_is_loading(view);
   });
 
-  const std::string code =
-      backend::Pairing::encode({"127.0.0.1", server.port(), server.pin(), json::Secret(server.token())})
-          .reveal();
-  const std::string paired = run_js(
-      view, "await new Promise(r => { const w = () => window.__TALVOR__ ? r() : setTimeout(w, 5); "
-            "w(); });"
-            "await window.__TALVOR__.invoke('pairing_apply', {code: " +
-                json::to_text(code) +
-                "});"
-                "window.__lat = new Float64Array(1 << 23); window.__n = 0; window.__up = false;"
-                "window.__TALVOR__.listen('live://status', p => { window.__up = p.connected; });"
-                "window.__TALVOR__.listen('live://kline', p => {"
-                "  const now = performance.timeOrigin + performance.now();"
-                "  window.__lat[window.__n++ & ((1 << 23) - 1)] = now - p.candle.turnover / 1000;"
-                "});"
-                "await window.__TALVOR__.invoke('live_connect');"
-                "await new Promise(r => { const w = () => window.__up ? r() : setTimeout(w, 5); "
-                "w(); });"
-                "return 'paired'");
+  const std::string code = backend::Pairing::encode({"127.0.0.1", server.port(), server.pin(),
+                                                     json::Secret(server.token())})
+                               .reveal();
+  const std::string paired =
+      run_js(view,
+             "await new Promise(r => { const w = () => window.__TALVOR__ ? r() : setTimeout(w, 5); "
+             "w(); });"
+             "await window.__TALVOR__.invoke('pairing_apply', {code: " +
+                 json::to_text(code) +
+                 "});"
+                 "window.__lat = new Float64Array(1 << 23); window.__n = 0; window.__up = false;"
+                 "window.__TALVOR__.listen('live://status', p => { window.__up = p.connected; });"
+                 "window.__TALVOR__.listen('live://kline', p => {"
+                 "  const now = performance.timeOrigin + performance.now();"
+                 "  window.__lat[window.__n++ & ((1 << 23) - 1)] = now - p.candle.turnover / 1000;"
+                 "});"
+                 "await window.__TALVOR__.invoke('live_connect');"
+                 "await new Promise(r => { const w = () => window.__up ? r() : setTimeout(w, 5); "
+                 "w(); });"
+                 "return 'paired'");
   if (paired != "paired") {
     std::fprintf(stderr, "could not pair and connect: %s\n", paired.c_str());
     return 1;
@@ -201,7 +137,7 @@ int main(int argc, char** argv) {
     // Batches every millisecond, each of the frames due by then.
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t due = 0;
-    for (auto tick = start; sending.load(); ) {
+    for (auto tick = start; sending.load();) {
       tick += std::chrono::milliseconds(1);
       std::this_thread::sleep_until(tick);
       const double elapsed = std::chrono::duration<double>(tick - start).count();
@@ -237,12 +173,12 @@ int main(int argc, char** argv) {
   const auto drain_until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   iterate_until([&] { return std::chrono::steady_clock::now() >= drain_until; });
 
-  const std::string stats = run_js(
-      view,
-      "const n = Math.min(window.__n, window.__lat.length);"
-      "const l = Array.from(window.__lat.subarray(0, n)).sort((a, b) => a - b);"
-      "const at = q => l[Math.min(n - 1, Math.floor(q * n))].toFixed(2);"
-      "return [window.__n, at(0.5), at(0.99), at(0.999)].join(' ')");
+  const std::string stats =
+      run_js(view,
+             "const n = Math.min(window.__n, window.__lat.length);"
+             "const l = Array.from(window.__lat.subarray(0, n)).sort((a, b) => a - b);"
+             "const at = q => l[Math.min(n - 1, Math.floor(q * n))].toFixed(2);"
+             "return [window.__n, at(0.5), at(0.99), at(0.999)].join(' ')");
   unsigned long long received = 0;
   char p50[32] = "", p99[32] = "", p999[32] = "";
   std::sscanf(stats.c_str(), "%llu %31s %31s %31s", &received, p50, p99, p999);

@@ -10,6 +10,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <optional>
+#include <utility>
+
 #include "talvor/backend/logging.hpp"
 #include "talvor/backend/markers.hpp"
 #include "talvor/json/codec.hpp"
@@ -27,20 +30,6 @@ struct StatusPayload {
   std::optional<std::string> reason;
 };
 
-}  // namespace
-
-}  // namespace talvor::backend
-
-template <>
-struct talvor::json::Record<talvor::backend::StatusPayload> {
-  using T = backend::StatusPayload;
-  static constexpr std::string_view name = "LiveStatus";
-  static constexpr auto fields =
-      std::tuple{required("connected", &T::connected), optional("reason", &T::reason)};
-};
-
-namespace talvor::backend {
-
 // The forwarder's stop signal. The forwarder runs on `strand`, and the signal
 // is emitted there too, so a stop never falls between the forwarder's look at
 // its state and its next wait.
@@ -54,6 +43,20 @@ struct Forwarder {
                   [self = std::move(self)] { self->stop.emit(net::cancellation_type::terminal); });
   }
 };
+
+}  // namespace
+
+}  // namespace talvor::backend
+
+template <>
+struct talvor::json::Record<talvor::backend::StatusPayload> {
+  using T = backend::StatusPayload;
+  static constexpr std::string_view name = "LiveStatus";
+  static constexpr auto fields =
+      std::tuple{required("connected", &T::connected), optional("reason", &T::reason)};
+};
+
+namespace talvor::backend {
 
 struct LiveState::Current {
   client::LiveStream stream;

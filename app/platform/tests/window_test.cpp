@@ -373,10 +373,9 @@ TEST_F(Window, ThePageFollowsTheLiveStreamOfThePairedServer) {
   standin::Standin server({.token = "tok-window-live-5d1e"});
   server.start(2);
   standin::MarketFeed market(server.state(), server.live(), {.events_per_second = 40});
-  const std::string code =
-      backend::Pairing::encode({"127.0.0.1", server.port(), server.pin(),
-                                json::Secret(server.token())})
-          .reveal();
+  const std::string code = backend::Pairing::encode({"127.0.0.1", server.port(), server.pin(),
+                                                     json::Secret(server.token())})
+                               .reveal();
   ASSERT_EQ(call_from_page("pairing_apply", "{code: " + json::to_text(code) + "}"),
             R"({"ok":null})");
 
@@ -408,9 +407,9 @@ TEST_F(Window, ThePageFollowsTheLiveStreamOfThePairedServer) {
                             std::chrono::seconds(20)));
   EXPECT_EQ(server.live().received(), (std::vector<std::string>{watch, watch}));
   const int before = std::stoi(js("return window.__klines.length"));
-  EXPECT_TRUE(iterate_until(
-      [&] { return std::stoi(js("return window.__klines.length")) >= before + 10; },
-      std::chrono::seconds(20)));
+  EXPECT_TRUE(
+      iterate_until([&] { return std::stoi(js("return window.__klines.length")) >= before + 10; },
+                    std::chrono::seconds(20)));
   snapshot("window-live.png");
   handler_.reset();  // the stream and its forwarder end before the window goes
   iterate_until([] { return false; }, std::chrono::seconds(1));
@@ -432,13 +431,13 @@ class DemoWindow : public Window {
     setenv("XDG_STATE_HOME", (data_home_ / "state").c_str(), 1);
     setenv("TALVOR_DEMO_RATE", "40", 1);
     const std::string script = std::string(TALVOR_SOURCE_DIR) + "/scripts/demo-server";
-    std::vector<char*> argv{const_cast<char*>(script.c_str()),
-                            const_cast<char*>(TALVOR_BUILD_DIR), nullptr};
+    std::vector<char*> argv{const_cast<char*>(script.c_str()), const_cast<char*>(TALVOR_BUILD_DIR),
+                            nullptr};
     gchar* out = nullptr;
     gint status = 0;
     GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                             &out, nullptr, &status, &error))
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                             nullptr, &status, &error))
         << error->message;
     const std::string started = out != nullptr ? out : "";
     g_free(out);

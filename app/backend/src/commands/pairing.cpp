@@ -1,38 +1,25 @@
 #include "talvor/backend/commands/pairing.hpp"
 
-#include <sys/random.h>
-
-#include <array>
 #include <boost/asio/this_coro.hpp>
-#include <cerrno>
-#include <cstring>
 
 #include "talvor/backend/pairing.hpp"
 #include "talvor/backend/qr_svg.hpp"
 #include "talvor/backend/server_command.hpp"
 #include "talvor/client/api_server.hpp"
-#include "talvor/json/hex.hpp"
+#include "talvor/installer/upload_nonce.hpp"
 
 namespace talvor::backend::commands {
 
 namespace {
 
-// 32 bytes of the kernel's secure random source as 64 lower-case hex digits.
+// 32 bytes of the secure random source as 64 lower-case hex digits.
 std::expected<json::Secret, CommandError> new_token() {
-  std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      return std::unexpected(
-          CommandError::from(proto::Refusal(proto::ErrorCode::Internal, std::strerror(errno))));
-    }
-    filled += static_cast<std::size_t>(n);
+  auto hex = installer::random_hex(32);
+  if (!hex) {
+    return std::unexpected(
+        CommandError::from(proto::Refusal(proto::ErrorCode::Internal, std::move(hex).error())));
   }
-  json::Secret token(json::lower_hex(bytes));
-  std::memset(bytes.data(), 0, bytes.size());
-  return token;
+  return json::Secret(*std::move(hex));
 }
 
 VpsRecord record_of(const Pairing& pairing) {
