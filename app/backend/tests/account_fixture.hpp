@@ -29,7 +29,7 @@ namespace talvor::backend::test_support {
 void remember_secret(const std::string& value);
 
 class AccountTest : public testing::Test {
- protected:
+ public:  // the case tables arrange through them
   AccountTest() {
     store_ = *Store::create(data_dir_.path(), keychain_);
     session_ = session_for(site_.origin());
