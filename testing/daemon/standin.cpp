@@ -84,14 +84,6 @@ Reply Standin::answer(const Request& request) {
 }
 
 Reply Standin::handle(const Request& request) {
-  Reply reply = answer(request);
-  std::lock_guard lock(mutex_);
-  requests_.push_back(request);
-  replies_.push_back(reply);
-  return reply;
-}
-
-Reply Standin::answer(const Request& request) {
   std::optional<Fault> fault;
   {
     std::lock_guard lock(mutex_);
@@ -110,6 +102,9 @@ Reply Standin::answer(const Request& request) {
     reply.content_type = fault->content_type;
   }
   if (fault) reply.delay = fault->delay;
+  std::lock_guard lock(mutex_);
+  requests_.push_back(request);
+  replies_.push_back(reply);
   return reply;
 }
 

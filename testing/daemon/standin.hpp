@@ -70,7 +70,7 @@ class Standin {
   WsStandin& live() { return *live_; }
 
  private:
-  Reply handle(const Request& request);
+  Reply handle(const Request& request);  // records the request and its reply
   Reply answer(const Request& request);  // the reply without a scripted fault
 
   Identity identity_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "server_rows.hpp"
+#include "talvor/proto/klines.hpp"
+#include "talvor/proto/watchlist.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@ inline client::LiveStreamSettings fast_live_settings() {
 
 class LiveTest : public ServerCommandTest {
  protected:
-  LiveTest() { handler_.manage(AppState{store_, live_}); }
+  LiveTest() { handler_.manage(AppState{.store = store_, .live = live_}); }
 
   // Starts a call and leaves it running; its answer arrives in the future.
   std::future<Answer> start(std::string name, std::string_view args_json = "{}") {

@@ -161,7 +161,9 @@ TEST_P(Rotation, StoresTheNewTokenExactlyWhenTheServerTookIt) {
   EXPECT_EQ(stored, server);
   // Neither token ever reaches the answer.
   EXPECT_EQ(answer.json.find(kToken), std::string::npos);
-  if (server != kToken) EXPECT_EQ(answer.json.find(server), std::string::npos);
+  if (server != kToken) {
+    EXPECT_EQ(answer.json.find(server), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,6 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"answer_lost_before_the_switch", Fault{.raw = ""}, false,
                      R"({"code":"transport","params":{"detail":"соединение оборвалось"},)"
                      R"("message":"соединение оборвалось"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

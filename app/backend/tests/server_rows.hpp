@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +17,29 @@
 
 namespace talvor::backend::test_support {
 
-// The answer a row expects, from the stand-in's state after the call and the
-// body of the reply it gave.
-using Expected = std::function<Answer(const standin::DaemonState&, const std::string& reply)>;
+// The answer a row expects, from the stand-in's state after the call and, for
+// a row that needs it, the body of the reply it gave.
+class Expected {
+ public:
+  template <class F>
+  requires std::invocable<const F&, const standin::DaemonState&, const std::string&> Expected(
+      F answer)
+      : answer_(std::move(answer)) {}
+
+  template <class F>
+  requires(std::invocable<const F&, const standin::DaemonState&> &&
+           !std::invocable<const F&, const standin::DaemonState&, const std::string&>)
+      Expected(F answer)
+      : answer_([answer = std::move(answer)](const standin::DaemonState& state,
+                                             const std::string&) { return answer(state); }) {}
+
+  Answer operator()(const standin::DaemonState& state, const std::string& reply) const {
+    return answer_(state, reply);
+  }
+
+ private:
+  std::function<Answer(const standin::DaemonState&, const std::string&)> answer_;
+};
 
 struct ServerRow {
   const char* name;

@@ -11,7 +11,7 @@ using namespace talvor::backend::test_support;
 using talvor::standin::DaemonState;
 using talvor::standin::Fault;
 
-Expected sync_of(std::uint32_t protocol) {
+auto sync_of(std::uint32_t protocol) {
   return [protocol](const DaemonState& s) {
     const bool ok = protocol == 57;
     const std::string connections = ok ? talvor::json::to_text(s.connections) : "[]";
@@ -35,10 +35,10 @@ TEST_P(SyncRows, ReportTheProtocolComparisonWithoutFailing) {
   EXPECT_EQ(requests[0].target, "/v1/info");
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocol, SyncRows, testing::Values(56u, 57u, 58u), [](const auto& info) {
-  return info.param == 57  ? std::string("equal")
-         : info.param < 57 ? std::string("server_older")
-                           : std::string("server_newer");
+INSTANTIATE_TEST_SUITE_P(Protocol, SyncRows, testing::Values(56u, 57u, 58u), [](const auto& row) {
+  return row.param == 57  ? std::string("equal")
+         : row.param < 57 ? std::string("server_older")
+                          : std::string("server_newer");
 });
 
 class StatusRows : public ServerRows {};
