@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "live_fixture.hpp"
+#include "server_rows.hpp"
 #include "talvor/backend/pairing.hpp"
 
 namespace {
@@ -161,7 +162,9 @@ TEST_P(Rotation, StoresTheNewTokenExactlyWhenTheServerTookIt) {
   EXPECT_EQ(stored, server);
   // Neither token ever reaches the answer.
   EXPECT_EQ(answer.json.find(kToken), std::string::npos);
-  if (server != kToken) EXPECT_EQ(answer.json.find(server), std::string::npos);
+  if (server != kToken) {
+    EXPECT_EQ(answer.json.find(server), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"token_refused", Fault{.status = 401, .body = R"({"error":"unauthorized"})"},
                      false, kUnauthorized},
         RotationCase{"answer_lost_before_the_switch", Fault{.raw = ""}, false,
-                     R"({"code":"transport","params":{"detail":"соединение оборвалось"},)"
-                     R"("message":"соединение оборвалось"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                     R"({"code":"transport","params":{"detail":"нет связи с демоном )"
+                     R"((127.0.0.1): error sending request: error reading reply: stream )"
+                     R"(truncated"},"message":"нет связи с демоном (127.0.0.1): error sending )"
+                     R"(request: error reading reply: stream truncated"})"}),
+    row_name<RotationCase>);
 
 }  // namespace

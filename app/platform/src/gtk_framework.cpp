@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -154,6 +155,9 @@ struct GtkFramework::Impl {
   std::vector<PageCall> held;  // calls that arrived before the setup hook had run
   std::vector<std::string> launched_with;
   std::function<void(std::vector<std::string>)> on_open_urls;
+  // Events that wait for the main thread, as one script in the order they came.
+  std::mutex events_mutex;
+  std::string pending_events;
 
   void settle(std::uint64_t id, const backend::Reply& reply) {
     const std::string script =
@@ -469,9 +473,26 @@ std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
   return secret_service_keychain();
 }
 
+// Events that arrive while the main thread is busy go into the page together,
+// in one evaluation and in their order: a fast live stream then costs one
+// round into the page per turn of the main loop, not one per event.
 void GtkFramework::emit(std::string_view event, std::string payload_json) {
-  post_to_main(
-      [impl = impl_.get(), script = emit_script(event, payload_json)] { impl->evaluate(script); });
+  const std::string script = emit_script(event, payload_json);
+  bool first = false;
+  {
+    std::lock_guard lock(impl_->events_mutex);
+    first = impl_->pending_events.empty();
+    impl_->pending_events += script;
+  }
+  if (!first) return;  // the main thread has been asked already
+  post_to_main([impl = impl_.get()] {
+    std::string batch;
+    {
+      std::lock_guard lock(impl->events_mutex);
+      batch.swap(impl->pending_events);
+    }
+    impl->evaluate(batch);
+  });
 }
 
 void GtkFramework::on_open_urls(std::function<void(std::vector<std::string> urls)> on_open) {
