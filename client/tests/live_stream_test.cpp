@@ -139,7 +139,9 @@ TEST_P(ConnectionEnds, ReportsTheReasonAndReconnects) {
   }
   // A server that does not hold the pinned key never sees the upgrade request,
   // so it never sees the bearer token either.
-  if (c.wrong_pin) EXPECT_EQ(h.server().upgrade_requests(), 0);
+  if (c.wrong_pin) {
+    EXPECT_EQ(h.server().upgrade_requests(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
