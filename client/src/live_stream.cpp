@@ -324,10 +324,15 @@ net::awaitable<std::string> pump(WebSocket& ws, TaskState& task, StreamOpChannel
 }
 
 // Closes the op channel when the task ends, however it ends, so that a send
-// on a stopped stream fails instead of waiting forever.
+// on a stopped stream fails instead of waiting forever: the sends waiting for
+// room are cancelled first (closing alone leaves them waiting), then the
+// channel is closed to every later one.
 struct CloseOnExit {
   std::shared_ptr<StreamOpChannel> ops;
-  ~CloseOnExit() { ops->close(); }
+  ~CloseOnExit() {
+    ops->cancel();
+    ops->close();
+  }
 };
 
 // `keep_alive` holds the handle's shared part, whose cancellation slot the

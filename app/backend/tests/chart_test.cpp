@@ -70,13 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"symbol":"BTCUSDT","interval":"60"})", "GET",
                   "/v1/klines?symbol=BTCUSDT&interval=60&limit=600", std::nullopt,
                   [](const DaemonState&) {
-                    return Answer{false, R"({"code":"transport","params":{"detail":"ответ )"
-                                         R"(сервера не читается: unknown variant `7`, expected )"
-                                         R"(one of `1`, `3`, `5`, `15`, `30`, `60`, `120`, `240`, )"
-                                         R"(`D` at line 1 column 39"},"message":"ответ сервера )"
-                                         R"(не читается: unknown variant `7`, expected one of )"
-                                         R"(`1`, `3`, `5`, `15`, `30`, `60`, `120`, `240`, `D` at )"
-                                         R"(line 1 column 39"})"};
+                    return Answer{false, R"({"code":"transport","params":{"detail":"не )"
+                                         R"(удалось разобрать ответ демона: unknown variant )"
+                                         R"(`7`, expected one of `1`, `3`, `5`, `15`, `30`, )"
+                                         R"(`60`, `120`, `240`, `D` at line 1 column 34"},)"
+                                         R"("message":"не удалось разобрать ответ демона: )"
+                                         R"(unknown variant `7`, expected one of `1`, `3`, )"
+                                         R"(`5`, `15`, `30`, `60`, `120`, `240`, `D` at line 1 )"
+                                         R"(column 34"})"};
                   },
                   R"({"symbol":"BTCUSDT","interval":"7","klines":[]})"}),
     row_name<ServerRow>);
@@ -85,9 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
     Watchlist, ChartRows,
     testing::Values(ServerRow{"read", "daemon_watchlist", "{}", "GET", "/v1/watchlist",
                               std::nullopt, watchlist_of(0)},
+                    // The server judges the symbol as it comes; its refusal is the answer.
                     ServerRow{"add_keeps_the_symbol_as_given", "daemon_watchlist_add",
                               R"({"symbol":"solusdt"})", "POST", "/v1/watchlist",
-                              R"({"symbol":"solusdt"})", watchlist_of(0)},
+                              R"({"symbol":"solusdt"})",
+                              rejected_with(R"({"code":"symbol_not_listed","params":)"
+                                            R"({"symbol":"solusdt"},"message":"биржа не )"
+                                            R"(торгует solusdt"})")},
+                    ServerRow{"add", "daemon_watchlist_add", R"({"symbol":"SOLUSDT"})", "POST",
+                              "/v1/watchlist", R"({"symbol":"SOLUSDT"})", watchlist_of(0)},
                     ServerRow{"add_on_a_connection", "daemon_watchlist_add",
                               R"({"connection":1,"symbol":"HYPEUSDT"})", "POST",
                               "/v1/watchlist?connection=1", R"({"symbol":"HYPEUSDT"})",

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "live_fixture.hpp"
+#include "server_rows.hpp"
 #include "talvor/backend/pairing.hpp"
 
 namespace {
@@ -180,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"token_refused", Fault{.status = 401, .body = R"({"error":"unauthorized"})"},
                      false, kUnauthorized},
         RotationCase{"answer_lost_before_the_switch", Fault{.raw = ""}, false,
-                     R"({"code":"transport","params":{"detail":"соединение оборвалось"},)"
-                     R"("message":"соединение оборвалось"})"}),
-    [](const auto& row) { return std::string(row.param.name); });
+                     R"({"code":"transport","params":{"detail":"нет связи с демоном )"
+                     R"((127.0.0.1): error sending request: error reading reply: stream )"
+                     R"(truncated"},"message":"нет связи с демоном (127.0.0.1): error sending )"
+                     R"(request: error reading reply: stream truncated"})"}),
+    row_name<RotationCase>);
 
 }  // namespace

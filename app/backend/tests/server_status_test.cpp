@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         ServerRow{"clear_answered_with_no_body_fails", "daemon_logs_clear", "{}", "DELETE",
                   "/v1/logs", std::nullopt,
                   [](const DaemonState&) {
-                    return Answer{false, R"({"code":"transport","params":{"detail":"ответ )"
-                                         R"(сервера не читается: EOF while parsing a value at )"
-                                         R"(line 1 column 0"},"message":"ответ сервера не )"
-                                         R"(читается: EOF while parsing a value at line 1 )"
-                                         R"(column 0"})"};
+                    return Answer{false, R"({"code":"transport","params":{"detail":"не )"
+                                         R"(удалось разобрать ответ демона: EOF while parsing )"
+                                         R"(a value at line 1 column 0"},"message":"не удалось )"
+                                         R"(разобрать ответ демона: EOF while parsing a value )"
+                                         R"(at line 1 column 0"})"};
                   },
                   ""}),
     row_name<ServerRow>);
@@ -142,8 +142,8 @@ TEST_F(DaemonSystem, TimesTheIdentityRequestThenReadsTheHost) {
             R"("backtest_bytes":null,"logs_bytes":null,"mem_total_bytes":4000000000,)"
             R"("mem_available_bytes":2500000000,"cpu_cores":2,"load_avg":[0.1,0.2,0.3],)"
             R"("boot_ms":null,"daemon_started_ms":null,"market_connected":true,)"
-            R"("exchange_ping_ms":12,"connections":[{"id":0,"connected":true,"ping_ms":12},)"
-            R"({"id":1,"connected":true,"ping_ms":12}]})");
+            R"("exchange_ping_ms":12,"connections":[{"id":0,"market_connected":true,)"
+            R"("exchange_ping_ms":12},{"id":1,"market_connected":true,"exchange_ping_ms":12}]})");
   const auto requests = standin_.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].target, "/v1/info");

@@ -83,7 +83,10 @@ net::awaitable<Reply> daemon_replace_access_token(Call call) {
   auto client = server_client(call);
   if (!client) co_return std::unexpected(std::move(client).error());
 
-  auto pushed = co_await client::pairing_token_push(*std::move(client), {*token});
+  // Named, not a temporary of the awaited call: GCC 12 destroys such a
+  // temporary's secret twice.
+  proto::PairingTokenPush push{*token};
+  auto pushed = co_await client::pairing_token_push(*std::move(client), std::move(push));
   if (!pushed) {
     const auto* api = pushed.error().as<client::ClientError::Api>();
     if (api != nullptr && api->status == 404) {
