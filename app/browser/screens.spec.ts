@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, reply, reject, startEnvironment, type App, type Environment, type Scenario } from './harness';
 import { SIGNED_IN, SIGNED_OUT, DEVICE_CODE } from './fixtures';
-import { terminalWorld } from './terminalWorld';
+import { KEYS_OK, terminalWorld } from './terminalWorld';
 
 const TICKS: [string, number, number][] = [
   ['BTCUSDT', 64_250.5, 0.0123],
@@ -123,6 +123,15 @@ const SHOTS: Shot[] = [
       await app.emit('live://status', { connected: true });
       for (const [symbol, last_price, pct] of TICKS) await app.emit('live://ticker', { symbol, last_price, price_24h_pcnt: pct });
       await app.page.locator('[data-test="price-header"]').waitFor();
+    },
+  },
+  {
+    name: 'terminal-menu',
+    screen: 'terminal',
+    scenario: terminalWorld({ daemon_exchange_keys_status: reply({ ...KEYS_OK, margin_isolated: true }) }),
+    act: async (app) => {
+      await app.page.locator('[data-test="banner"]').waitFor();
+      await app.page.locator('[data-test="account-chip"]').click();
     },
   },
 ];

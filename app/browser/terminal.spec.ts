@@ -396,3 +396,85 @@ describe('late replies', () => {
     await app.close();
   });
 });
+
+describe('header chips', () => {
+  const chip = (app: App) => app.page.locator('[data-test="status-chip"]');
+
+  it.each([
+    ['a server older than the app', '1.5.0', true, 'демон устарел', 'Обновить демона', 'server'],
+    ['a server newer than the app', '1.7.0', true, 'терминал устарел', 'Обновить терминал', 'app'],
+    ['no live stream', '1.6.1', false, 'нет потока', null, null],
+    ['all running', '1.6.1', true, 'работает', null, null],
+  ])('status with %s', async (_name, version, connected, word, button, tab) => {
+    const app = await charted({ daemon_sync: reply({ ...SYNC, version }) });
+    if (connected) await app.emit('live://status', { connected: true });
+    await expect.poll(() => chip(app).getAttribute('aria-label')).toBe(word);
+    await chip(app).click();
+    await app.page.getByText(`Демон ${version}`).waitFor();
+    if (button) {
+      await app.page.getByRole('button', { name: button }).click();
+      await expect.poll(() => app.page.locator('[role="dialog"][data-tab]').getAttribute('data-tab')).toBe(tab);
+    } else {
+      const syncs = app.callsOf('daemon_sync').length;
+      await app.page.getByRole('button', { name: 'Проверить связь' }).click();
+      await expect.poll(() => app.callsOf('daemon_sync').length).toBe(syncs + 1);
+      await app.page.keyboard.press('Escape');
+      await expect.poll(() => app.page.getByText(`Демон ${version}`).count()).toBe(0);
+    }
+    await app.close();
+  });
+
+  it('says it is checking while the first sync runs', async () => {
+    const app = await openTerminal({ daemon_sync: { kind: 'hang' } });
+    await expect.poll(() => chip(app).getAttribute('aria-label')).toBe('проверяем…');
+    await app.close();
+  });
+
+  const three = [0, 1, 2].map((id) => ({ id, exchange: 'bybit', mode: 'mainnet', primary: id === 0, quote_asset: 'USDT', label: `Счёт ${id}` }));
+  it.each([
+    ['three connections', { ...SYNC, connections: three }, 'Сервер ведёт не больше 3 подключений 3 из 3'],
+    ['one connection on a server older than 1.4.0', { ...SYNC, version: '1.3.2', connections: [SYNC.connections[0]] }, 'Несколько подключений — с демоном 1.4.0 и новее'],
+  ])('the add item is blocked with %s', async (_name, sync, text) => {
+    const app = await charted({ daemon_sync: reply(sync) });
+    await app.page.locator('[data-test="account-chip"]').click();
+    const blocked = app.page.locator('[data-test="account-add-blocked"]');
+    expect((await blocked.innerText()).replace(/\s+/g, ' ')).toBe(text);
+    expect(await blocked.isDisabled()).toBe(true);
+    await app.close();
+  });
+
+  it('the account menu sums the real accounts and marks the current one', async () => {
+    const app = await charted();
+    await app.page.locator('[data-test="account-chip"]').click();
+    await app.page.getByText('Счета на биржах · всего 2457.31').waitFor();
+    await app.page.getByText('USDT 2457.31 · без демо-счетов').waitFor();
+    expect(await app.page.locator('[data-connection="0"]').getAttribute('aria-checked')).toBe('true');
+    await app.close();
+  });
+
+  it('offers an update in the header and hides it once downloaded', async () => {
+    const app = await charted({
+      app_update_check: reply({ version: '1.7.0', notes: '', download_url: 'https://ostel.test/dl/1.7.0' }),
+      'plugin:opener|open_url': reply(null),
+    });
+    await app.page.getByRole('button', { name: 'обновление 1.7.0' }).click();
+    await expect.poll(() => app.page.locator('[data-test="update-chip"]').count()).toBe(0);
+    expect(app.callsOf('plugin:opener|open_url').map((c) => c.args)).toEqual([{ url: 'https://ostel.test/dl/1.7.0' }]);
+    expect(await app.page.evaluate(() => localStorage.getItem('update:dismissed'))).toBe('1.7.0');
+    await app.close();
+  });
+});
+
+describe('phone layout', () => {
+  it('the chart’s symbol button opens the watch list over the screen, and a pick closes it', async () => {
+    const app = await charted({}, { viewport: { width: 390, height: 800 } });
+    expect(await app.page.locator('.terminal__assets').count()).toBe(0);
+    await app.page.locator('.chart__pick').click();
+    const layer = app.page.getByRole('dialog', { name: 'Активы' });
+    await layer.waitFor();
+    await layer.locator('.assets__row[data-symbol="SOLUSDT"]').click();
+    await expect.poll(() => layer.count()).toBe(0);
+    expect(app.callsOf('daemon_klines').at(-1)!.args.symbol).toBe('SOLUSDT');
+    await app.close();
+  });
+});
