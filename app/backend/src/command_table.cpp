@@ -4,8 +4,10 @@
 
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
+#include "talvor/backend/commands/export_csv.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
+#include "talvor/backend/commands/notifications.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sign_in.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
@@ -23,7 +25,7 @@ constexpr Command task(std::string_view name, TaskBody body = nullptr) {
 
 constexpr std::array table{
     // Quick commands, answered inside the invoke handler.
-    handler("export_csv"),
+    handler("export_csv", commands::export_csv),
     handler("share_link_take", commands::share_link_take),
     handler("grid_preview", commands::grid_preview),
     handler("pairing_code"),
@@ -122,10 +124,10 @@ constexpr std::array table{
     task("library_add"),
     task("share_create"),
     task("share_open"),
-    task("notify_settings"),
-    task("notify_update"),
-    task("notify_telegram_link"),
-    task("app_update_check"),
+    task("notify_settings", commands::notify_settings),
+    task("notify_update", commands::notify_update),
+    task("notify_telegram_link", commands::notify_telegram_link),
+    task("app_update_check", commands::app_update_check),
 };
 
 }  // namespace

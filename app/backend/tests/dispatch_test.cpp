@@ -209,7 +209,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
     if (!c.built()) missing.push_back(c.name);
   }
   const std::vector<std::string_view> expected = {
-      "export_csv",
       "pairing_code",
       "daemon_archive",
       "daemon_archive_delete",
@@ -277,10 +276,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "library_add",
       "share_create",
       "share_open",
-      "notify_settings",
-      "notify_update",
-      "notify_telegram_link",
-      "app_update_check",
   };
   EXPECT_EQ(missing, expected);
 }

@@ -1,0 +1,189 @@
+// Each account command through the invoke handler against the stand-in site
+// over TLS: the request it sends (method, path with query, body) and what the
+// interface receives for the site's answer, which each row scripts.
+
+#include <gtest/gtest.h>
+
+#include "account_fixture.hpp"
+
+namespace talvor::backend::test_support {
+namespace {
+
+struct CommandCase {
+  const char* name;
+  const char* command;
+  const char* args;
+  const char* method;
+  const char* target;  // path and query as sent
+  const char* sent;    // the request body, "" for none
+  int status;          // the site's answer
+  const char* reply;
+  bool resolved;  // the interface's answer
+  const char* answer;
+};
+
+class AccountCommand : public AccountTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(AccountCommand, SendsItsRequestAndAnswers) {
+  const auto& c = GetParam();
+  signed_in_idle();
+  const std::string target = c.target;
+  site_.fault({.method = c.method,
+               .path = target.substr(0, target.find('?')),
+               .status = c.status,
+               .body = c.reply});
+  site_.clear_requests();
+
+  const Answer a = call(c.command, c.args);
+  EXPECT_EQ(a.resolved, c.resolved) << a.json;
+  EXPECT_TRUE(a.json.starts_with(c.answer)) << a.json;  // the whole answer, or where it ends
+                                                        // in the parser's words, its beginning
+
+  std::vector<standin::Seen> sent;
+  for (standin::Seen& s : site_.requests()) {
+    if (!s.target.starts_with("/oauth/")) sent.push_back(std::move(s));
+  }
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, c.method);
+  EXPECT_EQ(sent[0].target, c.target);
+  EXPECT_EQ(sent[0].body, c.sent);
+  EXPECT_TRUE(sent[0].bearer);
+  EXPECT_EQ(sent[0].accept, "application/json");
+  if (*c.sent != '\0') {
+    EXPECT_EQ(sent[0].content_type, "application/json");
+  }
+}
+
+constexpr const char* release_path = "/api/v1/terminal/release/latest";
+
+INSTANTIATE_TEST_SUITE_P(
+    Notifications, AccountCommand,
+    testing::Values(
+        CommandCase{"settings_pass_through", "notify_settings", "{}", "GET",
+                    "/api/v1/notifications", "", 200, R"({"email":{"enabled":true},"x":1.5})",
+                    true, R"({"email":{"enabled":true},"x":1.5})"},
+        CommandCase{"update_with_channel_and_enabled_only", "notify_update",
+                    R"({"channel":"email","enabled":false,"prefs":null})", "PUT",
+                    "/api/v1/notifications", R"({"channel":"email","enabled":false})", 200,
+                    R"({"email":{"enabled":false}})", true, R"({"email":{"enabled":false}})"},
+        CommandCase{"update_with_prefs_unchecked", "notify_update",
+                    R"({"channel":"pager","prefs":[1,"a"]})", "PUT", "/api/v1/notifications",
+                    R"({"channel":"pager","prefs":[1,"a"]})", 200, "{}", true, "{}"},
+        CommandCase{"update_with_an_empty_answer_replies_null", "notify_update",
+                    R"({"channel":"email","enabled":true})", "PUT", "/api/v1/notifications",
+                    R"({"channel":"email","enabled":true})", 200, "", true, "null"},
+        CommandCase{"telegram_link_sends_an_empty_object", "notify_telegram_link", "{}", "POST",
+                    "/api/v1/notifications/telegram/link", "{}", 200,
+                    R"({"telegram":{"pending":{"deep_link":"https://t.me/b?start=x"}}})", true,
+                    R"({"telegram":{"pending":{"deep_link":"https://t.me/b?start=x"}}})"},
+        CommandCase{"update_check_same_version_is_null", "app_update_check", "{}", "GET",
+                    release_path, "", 200, R"({"version":"1.6.1","notes":"n"})", true, "null"},
+        CommandCase{"update_check_older_is_null", "app_update_check", "{}", "GET", release_path, "",
+                    200, R"({"version":"1.6","notes":"n"})", true, "null"},
+        CommandCase{"update_check_one_more_part_is_newer", "app_update_check", "{}", "GET",
+                    release_path, "", 200,
+                    R"({"version":"1.6.1.1","notes":"fixes","downloads":{"linux":)"
+                    R"("https://ostel.com/d/talvor.deb","macos_arm":"https://ostel.com/d/a.dmg"}})",
+                    true,
+                    R"({"version":"1.6.1.1","notes":"fixes","download_url":)"
+                    R"("https://ostel.com/d/talvor.deb"})"},
+        CommandCase{"update_check_compares_numbers_not_text", "app_update_check", "{}", "GET",
+                    release_path, "", 200,
+                    R"({"version":"1.10","notes":"","downloads":{"macos_arm":"https://a/b"}})",
+                    true, R"({"version":"1.10","notes":"","download_url":null})"},
+        CommandCase{"update_check_plain_link_is_not_passed_on", "app_update_check", "{}", "GET",
+                    release_path, "", 200,
+                    R"({"version":"2.0","notes":"","downloads":{"linux":"http://ostel.com/d"}})",
+                    true, R"({"version":"2.0","notes":"","download_url":null})"},
+        CommandCase{"update_check_no_release_is_null", "app_update_check", "{}", "GET",
+                    release_path, "", 204, "", true, "null"},
+        CommandCase{"update_check_empty_body_is_a_decode_failure", "app_update_check", "{}", "GET",
+                    release_path, "", 200, "", false,
+                    R"({"code":"cabinet_decode","params":{"detail":)"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(AccountTest, TelegramLinkIsPendingInTheSettingsTheSiteAnswers) {
+  signed_in_idle();
+  const Answer a = call("notify_telegram_link");
+  ASSERT_TRUE(a.resolved) << a.json;
+  auto settings = json::parse_text(a.json);
+  const json::Value* telegram = settings->find("telegram");
+  ASSERT_NE(telegram, nullptr);
+  ASSERT_NE(telegram->find("pending"), nullptr) << a.json;
+  EXPECT_NE(telegram->find("pending")->find("deep_link"), nullptr);
+}
+
+// Every failure kind of an account command as the interface receives it.
+struct FailureCase {
+  const char* name;
+  bool signed_in;
+  standin::Fault fault;
+  const char* answer;
+};
+
+class AccountFailure : public AccountTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AccountFailure, IsTheCommandError) {
+  const auto& c = GetParam();
+  if (c.signed_in) signed_in_idle();
+  site_.fault(c.fault);
+  const Answer a = call("notify_update", R"({"channel":"email","enabled":true})");
+  EXPECT_FALSE(a.resolved);
+  EXPECT_TRUE(a.json.starts_with(c.answer)) << a.json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, AccountFailure,
+    testing::Values(
+        FailureCase{"not_signed_in",
+                    false,
+                    {.method = "X"},
+                    R"({"code":"login_required","message":"нужно войти в аккаунт OSTEL"})"},
+        FailureCase{"unreachable",
+                    true,
+                    {.method = "PUT", .path = "/api/v1/notifications", .delivery = "drop"},
+                    R"({"code":"cabinet_unreachable","params":{"detail":)"},
+        FailureCase{"answer_cut_short",
+                    true,
+                    {.method = "PUT", .path = "/api/v1/notifications", .delivery = "truncate"},
+                    R"({"code":"cabinet_unreachable","params":{"detail":)"},
+        FailureCase{"server_error",
+                    true,
+                    {.method = "PUT",
+                     .path = "/api/v1/notifications",
+                     .status = 500,
+                     .body = R"({"message":"упало"})"},
+                    R"({"code":"cabinet_server","params":{"detail":"упало","status":500},)"
+                    R"("message":"сайт вернул 500: упало"})"},
+        FailureCase{"refused",
+                    true,
+                    {.method = "PUT",
+                     .path = "/api/v1/notifications",
+                     .status = 409,
+                     .body = R"({"error":"too_many","retry_at":"2027-01-01"})"},
+                    R"({"code":"cabinet_refused","params":{"kind":"too_many",)"
+                    R"("retry_at":"2027-01-01"},"message":"кабинет отказал: too_many"})"},
+        FailureCase{
+            "unreadable_success",
+            true,
+            {.method = "PUT", .path = "/api/v1/notifications", .status = 200, .body = "not json"},
+            R"({"code":"cabinet_server","params":{"detail":"не удалось разобрать ответ: )"},
+        FailureCase{"unauthorized_twice",
+                    true,
+                    {.method = "PUT", .path = "/api/v1/notifications", .status = 401, .times = 2},
+                    R"({"code":"session_expired","message":"сессия истекла"})"},
+        FailureCase{"refresh_unreachable",
+                    true,
+                    {.method = "POST", .path = "/oauth/token", .delivery = "drop"},
+                    R"({"code":"cabinet_unreachable","params":{"detail":)"},
+        FailureCase{"refresh_refused",
+                    true,
+                    {.method = "POST",
+                     .path = "/oauth/token",
+                     .status = 400,
+                     .body = R"({"error":"invalid_request"})"},
+                    R"({"code":"cabinet_oauth","params":{"detail":"сайт вернул ошибку: )"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace talvor::backend::test_support
