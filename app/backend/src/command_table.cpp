@@ -8,6 +8,7 @@
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/notifications.hpp"
+#include "talvor/backend/commands/share.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sign_in.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
@@ -122,8 +123,8 @@ constexpr std::array table{
     task("lab_report_get"),
     task("library_list"),
     task("library_add"),
-    task("share_create"),
-    task("share_open"),
+    task("share_create", commands::share_create),
+    task("share_open", commands::share_open),
     task("notify_settings", commands::notify_settings),
     task("notify_update", commands::notify_update),
     task("notify_telegram_link", commands::notify_telegram_link),

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Notifications, AccountCommand,
     testing::Values(
         CommandCase{"settings_pass_through", "notify_settings", "{}", "GET",
-                    "/api/v1/notifications", "", 200, R"({"email":{"enabled":true},"x":1.5})",
-                    true, R"({"email":{"enabled":true},"x":1.5})"},
+                    "/api/v1/notifications", "", 200, R"({"email":{"enabled":true},"x":1.5})", true,
+                    R"({"email":{"enabled":true},"x":1.5})"},
         CommandCase{"update_with_channel_and_enabled_only", "notify_update",
                     R"({"channel":"email","enabled":false,"prefs":null})", "PUT",
                     "/api/v1/notifications", R"({"channel":"email","enabled":false})", 200,
@@ -101,6 +101,70 @@ INSTANTIATE_TEST_SUITE_P(
                     release_path, "", 200, "", false,
                     R"({"code":"cabinet_decode","params":{"detail":)"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, AccountCommand,
+    testing::Values(
+        CommandCase{"create_passes_a_body_that_is_not_an_object", "share_create",
+                    R"({"body":[1,"x"]})", "POST", "/api/v1/strategy/shares", R"([1,"x"])", 201,
+                    R"({"code":"AB12C","url":"https://ostel.com/s/AB12C","extra":1})", true,
+                    R"({"code":"AB12C","url":"https://ostel.com/s/AB12C"})"},
+        CommandCase{"create_with_an_empty_answer_fails", "share_create", R"({"body":{}})", "POST",
+                    "/api/v1/strategy/shares", "{}", 200, "", false,
+                    R"({"code":"cabinet_server","params":{"detail":"не удалось разобрать ответ: )"},
+        CommandCase{"open_sends_the_code_unchanged", "share_open", R"({"code":" ab12c "})", "POST",
+                    "/api/v1/strategy/shares/open", R"({"code":" ab12c "})", 200,
+                    R"({"code":"AB12C","strategy_id":"rsi_mr","symbol":"SOLUSDT","candle_type":)"
+                    R"("perp","timeframe":"15","optimization_period_days":30,"params":{"a":1},)"
+                    R"("window":{"from_ms":1,"to_ms":2},"sim":{"margin":100,"leverage":5},)"
+                    R"("views":3})",
+                    true,
+                    R"({"code":"AB12C","strategy_id":"rsi_mr","symbol":"SOLUSDT","candle_type":)"
+                    R"("perp","timeframe":"15","optimization_period_days":30,"params":{"a":1},)"
+                    R"("window":{"from_ms":1,"to_ms":2},"sim":{"margin":100.0,"leverage":5.0,)"
+                    R"("deposit":null}})"},
+        CommandCase{"open_on_a_site_without_shares", "share_open", R"({"code":"X"})", "POST",
+                    "/api/v1/strategy/shares/open", R"({"code":"X"})", 404,
+                    "<html>not found</html>", false,
+                    R"({"code":"share_unsupported","message":"кабинет ещё не знает про ссылки )"
+                    R"(на настройки"})"},
+        CommandCase{"open_an_unknown_code", "share_open", R"({"code":"X"})", "POST",
+                    "/api/v1/strategy/shares/open", R"({"code":"X"})", 404,
+                    R"({"error":"share_not_found","message":"нет"})", false,
+                    R"({"code":"share_not_found","params":{"kind":"share_not_found"},)"
+                    R"("message":"нет"})"},
+        CommandCase{"open_a_disabled_share", "share_open", R"({"code":"X"})", "POST",
+                    "/api/v1/strategy/shares/open", R"({"code":"X"})", 409,
+                    R"({"error":"share_disabled","retry_at":"2027-01-01T00:00:00Z"})", false,
+                    R"({"code":"share_disabled","params":{"kind":"share_disabled",)"
+                    R"("retry_at":"2027-01-01T00:00:00Z"},"message":"кабинет отказал: )"
+                    R"(share_disabled"})"},
+        CommandCase{"create_on_a_site_without_shares", "share_create", R"({"body":{}})", "POST",
+                    "/api/v1/strategy/shares", "{}", 404, "", false,
+                    R"({"code":"share_unsupported")"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(AccountTest, ASharedSettingOpensWithItsCode) {
+  signed_in_idle();
+  const std::string setting =
+      R"({"strategy_id":"rsi_mr","symbol":"BTCUSDT","candle_type":"spot","timeframe":"60",)"
+      R"("optimization_period_days":90,"params":{"len":14},"window":{"from_ms":10,"to_ms":20},)"
+      R"("sim":{"margin":50,"leverage":3,"deposit":1000}})";
+  const Answer created = call("share_create", R"({"body":)" + setting + "}");
+  ASSERT_TRUE(created.resolved) << created.json;
+  const auto link = json::from_text<cabinet::ShareLink>(created.json);
+  ASSERT_TRUE(link);
+
+  EXPECT_EQ(call("share_open", R"({"code":")" + link->code + R"("})"),
+            (Answer{true, R"({"code":")" + link->code +
+                              R"(","strategy_id":"rsi_mr","symbol":"BTCUSDT","candle_type":"spot",)"
+                              R"("timeframe":"60","optimization_period_days":90,"params":)"
+                              R"({"len":14},"window":{"from_ms":10,"to_ms":20},"sim":)"
+                              R"({"margin":50.0,"leverage":3.0,"deposit":1000.0}})"}));
+  site_.disable_share(link->code);
+  const Answer disabled = call("share_open", R"({"code":")" + link->code + R"("})");
+  EXPECT_TRUE(disabled.json.starts_with(R"({"code":"share_disabled")")) << disabled.json;
+}
 
 TEST_F(AccountTest, TelegramLinkIsPendingInTheSettingsTheSiteAnswers) {
   signed_in_idle();

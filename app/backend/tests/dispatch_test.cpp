@@ -274,8 +274,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "lab_report_get",
       "library_list",
       "library_add",
-      "share_create",
-      "share_open",
   };
   EXPECT_EQ(missing, expected);
 }
