@@ -6,6 +6,8 @@
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/export_csv.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/lab_favorites.hpp"
+#include "talvor/backend/commands/lab_lists.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/notifications.hpp"
 #include "talvor/backend/commands/share.hpp"
@@ -112,17 +114,17 @@ constexpr std::array table{
     task("logout", commands::logout),
     task("session_status", commands::session_status),
     task("set_locale", commands::set_locale),
-    task("lab_lists"),
-    task("lab_list_save"),
-    task("lab_list_delete"),
-    task("lab_list"),
-    task("lab_set_list"),
-    task("lab_lookup"),
-    task("lab_save"),
-    task("lab_delete"),
-    task("lab_report_get"),
-    task("library_list"),
-    task("library_add"),
+    task("lab_lists", commands::lab_lists),
+    task("lab_list_save", commands::lab_list_save),
+    task("lab_list_delete", commands::lab_list_delete),
+    task("lab_list", commands::lab_list),
+    task("lab_set_list", commands::lab_set_list),
+    task("lab_lookup", commands::lab_lookup),
+    task("lab_save", commands::lab_save),
+    task("lab_delete", commands::lab_delete),
+    task("lab_report_get", commands::lab_report_get),
+    task("library_list", commands::library_list),
+    task("library_add", commands::library_add),
     task("share_create", commands::share_create),
     task("share_open", commands::share_open),
     task("notify_settings", commands::notify_settings),

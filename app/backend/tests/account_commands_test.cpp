@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account_fixture.hpp"
+#include "talvor/backend/commands/lab_favorites.hpp"
 
 namespace talvor::backend::test_support {
 namespace {
@@ -166,6 +167,185 @@ TEST_F(AccountTest, ASharedSettingOpensWithItsCode) {
   EXPECT_TRUE(disabled.json.starts_with(R"({"code":"share_disabled")")) << disabled.json;
 }
 
+constexpr const char* identity =
+    R"({"strategy_id":"rsi_mr","symbol":"SOLUSDT","candle_type":"perp",)"
+    R"("optimization_period_days":30,"timeframe":"15","params":{"band":2.5,"len":14}})";
+constexpr const char* favorites =
+    "/api/v1/strategy/favorites?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D=korrivane"
+    "&sort=favorited_at&direction=desc&page=";
+constexpr const char* cut_short = R"({"code":"cabinet_server","params":{"detail":)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Favorites, AccountCommand,
+    testing::Values(
+        CommandCase{"lookup_not_saved", "lab_lookup",
+                    R"({"identity":{"timeframe":"15","symbol":"SOLUSDT","strategy_id":"rsi_mr",)"
+                    R"("params":{"len":14,"band":2.5},"optimization_period_days":30,)"
+                    R"("candle_type":"perp"}})",
+                    "POST", "/api/v1/strategy/favorites/lookup", identity, 200,
+                    R"({"favorite_id":null,"params_hash":"h1"})", true,
+                    R"({"favorite_id":null,"params_hash":"h1"})"},
+        CommandCase{"lookup_with_an_empty_answer", "lab_lookup",
+                    R"({"identity":{"timeframe":"15","symbol":"SOLUSDT","strategy_id":"rsi_mr",)"
+                    R"("params":{"len":14,"band":2.5},"optimization_period_days":30,)"
+                    R"("candle_type":"perp"}})",
+                    "POST", "/api/v1/strategy/favorites/lookup", identity, 204, "", false,
+                    cut_short},
+        CommandCase{"save_with_its_report", "lab_save",
+                    R"({"combo":{"strategy_id":"rsi_mr","symbol":"SOLUSDT","candle_type":"perp",)"
+                    R"("optimization_period_days":30,"timeframe":"15","params":{},)"
+                    R"("snapshot":{"net_profit":5,"win_rate_pct":50,"max_drawdown_pct":4},)"
+                    R"("report":{"trades":3},"candle_interval":null,"candle_start_ms":1}})",
+                    "POST", "/api/v1/strategy/favorites/save-rerun",
+                    R"({"strategy_id":"rsi_mr","symbol":"SOLUSDT","candle_type":"perp",)"
+                    R"("optimization_period_days":30,"timeframe":"15","params":{},"snapshot":)"
+                    R"({"net_profit":5.0,"win_rate_pct":50.0,"max_drawdown_pct":4.0},"report":)"
+                    R"({"trades":3},"candle_interval":null,"candle_start_ms":1,)"
+                    R"("candle_end_ms":null})",
+                    201, R"({"favorite_id":5,"report_id":null})", true,
+                    R"({"favorite_id":5,"report_id":null})"},
+        CommandCase{"delete_empty_answer", "lab_delete", R"({"favoriteId":-4})", "DELETE",
+                    "/api/v1/strategy/favorites/-4", "", 204, "", true, "null"},
+        CommandCase{"delete_any_json", "lab_delete", R"({"favoriteId":4})", "DELETE",
+                    "/api/v1/strategy/favorites/4", "", 200, R"({"deleted":true})", true, "null"},
+        CommandCase{"delete_text_that_is_not_json", "lab_delete", R"({"favoriteId":4})", "DELETE",
+                    "/api/v1/strategy/favorites/4", "", 200, "gone", false,
+                    R"({"code":"cabinet_server","params":{"detail":"не удалось разобрать ответ: )"},
+        CommandCase{"delete_404_is_a_failure", "lab_delete", R"({"favoriteId":4})", "DELETE",
+                    "/api/v1/strategy/favorites/4", "", 404, R"({"message":"нет"})", false,
+                    R"({"code":"cabinet_server","params":{"detail":"нет","status":404},)"},
+        CommandCase{"report_missing_is_null", "lab_report_get", R"({"favoriteId":4})", "GET",
+                    "/api/v1/strategy/favorites/4/report", "", 404, "", true, "null"},
+        CommandCase{"report_500_fails", "lab_report_get", R"({"favoriteId":4})", "GET",
+                    "/api/v1/strategy/favorites/4/report", "", 500, "", false,
+                    R"({"code":"cabinet_server","params":{"detail":"","status":500},)"},
+        CommandCase{"report_empty_answer_is_a_decode_failure", "lab_report_get",
+                    R"({"favoriteId":4})", "GET", "/api/v1/strategy/favorites/4/report", "", 204,
+                    "", false, R"({"code":"cabinet_decode")"},
+        CommandCase{"report_passes_through", "lab_report_get", R"({"favoriteId":4})", "GET",
+                    "/api/v1/strategy/favorites/4/report", "", 200,
+                    R"({"favorite_id":4,"candle_range":{"interval":"15","start_ms":1,)"
+                    R"("end_ms":2},"report":{"x":[1,2]}})",
+                    true,
+                    R"({"favorite_id":4,"candle_range":{"interval":"15","start_ms":1,)"
+                    R"("end_ms":2},"report":{"x":[1,2]}})"},
+        CommandCase{"set_list_to_none", "lab_set_list", R"({"favoriteId":4,"listId":null})", "PUT",
+                    "/api/v1/strategy/favorites/4/list", R"({"list_id":null})", 200,
+                    R"({"favorite_id":4,"lab_list_id":null})", true,
+                    R"({"favorite_id":4,"lab_list_id":null})"},
+        CommandCase{"set_list_to_one", "lab_set_list", R"({"favoriteId":4,"listId":7})", "PUT",
+                    "/api/v1/strategy/favorites/4/list", R"({"list_id":7})", 200,
+                    R"({"favorite_id":4,"lab_list_id":7})", true,
+                    R"({"favorite_id":4,"lab_list_id":7})"},
+        CommandCase{"list_every_favourite_page_0", "lab_list", R"({"page":0})", "GET",
+                    "/api/v1/strategy/favorites?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D="
+                    "korrivane&sort=favorited_at&direction=desc&page=0&per_page=50",
+                    "", 200, R"({"data":[],"meta":{"last_page":1,"odd":[true]}})", true,
+                    R"({"data":[],"meta":{"last_page":1,"odd":[true]}})"},
+        CommandCase{"list_unlisted", "lab_list", R"({"page":2,"list":"none"})", "GET",
+                    "/api/v1/strategy/favorites?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D="
+                    "korrivane&sort=favorited_at&direction=desc&page=2&per_page=50&list=none",
+                    "", 200, R"({"data":[]})", true, R"({"data":[],"meta":null})"},
+        CommandCase{"list_one_list", "lab_list", R"({"page":1,"list":"+12"})", "GET",
+                    "/api/v1/strategy/favorites?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D="
+                    "korrivane&sort=favorited_at&direction=desc&page=1&per_page=50&list=12",
+                    "", 200, R"({"data":[]})", true, R"({"data":[],"meta":null})"},
+        CommandCase{"list_answer_not_json", "lab_list", R"({"page":1})", "GET",
+                    "/api/v1/strategy/favorites?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D="
+                    "korrivane&sort=favorited_at&direction=desc&page=1&per_page=50",
+                    "", 200, "<html>", false, R"({"code":"cabinet_decode")"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AccountCommand,
+    testing::Values(
+        CommandCase{"lists_unsupported_is_null", "lab_lists", "{}", "GET",
+                    "/api/v1/strategy/lab-lists?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D="
+                    "korrivane",
+                    "", 404, "", true, "null"},
+        CommandCase{"lists_empty_object", "lab_lists", "{}", "GET",
+                    "/api/v1/strategy/lab-lists?strategy_ids%5B%5D=rsi_mr&strategy_ids%5B%5D="
+                    "korrivane",
+                    "", 200, "{}", true, R"({"data":[],"total":0,"unlisted":0,"max":0})"},
+        CommandCase{"save_renames_list_7", "lab_list_save",
+                    R"({"listId":7,"name":"","color":"red"})", "PATCH",
+                    "/api/v1/strategy/lab-lists/7", R"({"name":"","color":"red"})", 200,
+                    R"({"data":{"id":7,"name":"","color":"red"}})", true,
+                    R"({"id":7,"name":"","color":"red","position":0,"count":0})"},
+        CommandCase{"save_creates_without_an_id", "lab_list_save",
+                    R"({"listId":null,"name":"Топ","color":"teal"})", "POST",
+                    "/api/v1/strategy/lab-lists", R"({"name":"Топ","color":"teal"})", 201,
+                    R"({"data":{"id":9,"name":"Топ","color":"teal","position":2,"count":1}})", true,
+                    R"({"id":9,"name":"Топ","color":"teal","position":2,"count":1})"},
+        CommandCase{"save_without_the_envelope_fails", "lab_list_save",
+                    R"({"name":"a","color":"teal"})", "POST", "/api/v1/strategy/lab-lists",
+                    R"({"name":"a","color":"teal"})", 201, R"({"id":9,"name":"a","color":"teal"})",
+                    false, R"({"code":"cabinet_server","params":{"detail":)"},
+        CommandCase{"save_refused", "lab_list_save", R"({"name":"a","color":"teal"})", "POST",
+                    "/api/v1/strategy/lab-lists", R"({"name":"a","color":"teal"})", 409,
+                    R"({"error":"lab_list_limit"})", false,
+                    R"({"code":"cabinet_refused","params":{"kind":"lab_list_limit"},)"},
+        CommandCase{"delete_list", "lab_list_delete", R"({"listId":3})", "DELETE",
+                    "/api/v1/strategy/lab-lists/3", "", 204, "", true, "null"},
+        CommandCase{"library_page_3", "library_list", R"({"page":3})", "GET",
+                    "/api/v1/strategy/library?strategy_id=rsi_mr&sort=return_pct_per_month&"
+                    "direction=desc&page=3&per_page=50&markets%5B%5D=perp&markets%5B%5D=spot",
+                    "", 200, R"({"data":[],"meta":{"last_page":4}})", true,
+                    R"({"data":[],"meta":{"last_page":4}})"},
+        CommandCase{"library_empty_answer_is_a_decode_failure", "library_list", R"({"page":0})",
+                    "GET",
+                    "/api/v1/strategy/library?strategy_id=rsi_mr&sort=return_pct_per_month&"
+                    "direction=desc&page=0&per_page=50&markets%5B%5D=perp&markets%5B%5D=spot",
+                    "", 204, "", false, R"({"code":"cabinet_decode")"},
+        CommandCase{"library_add_answers_the_site", "library_add", R"({"favoriteId":9})", "POST",
+                    "/api/v1/strategy/library/add", R"({"favorite_id":9})", 200,
+                    R"({"added":false,"favorite_id":11})", true,
+                    R"({"added":false,"favorite_id":11})"},
+        CommandCase{
+            "library_add_empty_answer_fails", "library_add", R"({"favoriteId":9})", "POST",
+            "/api/v1/strategy/library/add", R"({"favorite_id":9})", 204, "", false,
+            R"({"code":"cabinet_server","params":{"detail":"не удалось разобрать ответ: )"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Arguments the dispatch refuses before anything is sent.
+struct BadArgumentCase {
+  const char* name;
+  const char* command;
+  const char* args;
+  const char* key;
+};
+
+class BadArgument : public AccountTest, public testing::WithParamInterface<BadArgumentCase> {};
+
+TEST_P(BadArgument, IsRefusedWithoutARequest) {
+  const auto& c = GetParam();
+  signed_in_idle();
+  site_.clear_requests();
+  const Answer a = call(c.command, c.args);
+  EXPECT_FALSE(a.resolved);
+  EXPECT_TRUE(a.json.starts_with(std::string(R"("invalid args `)") + c.key + "` for command `" +
+                                 c.command + "`"))
+      << a.json;
+  EXPECT_TRUE(site_.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, BadArgument,
+    testing::Values(
+        BadArgumentCase{"list_as_a_number", "lab_list", R"({"page":1,"list":12})", "list"},
+        BadArgumentCase{"negative_page", "lab_list", R"({"page":-1})", "page"},
+        BadArgumentCase{"fractional_page", "library_list", R"({"page":1.5})", "page"},
+        BadArgumentCase{"identity_without_params", "lab_lookup",
+                        R"({"identity":{"strategy_id":"rsi_mr","symbol":"S",)"
+                        R"("candle_type":"perp","optimization_period_days":1,)"
+                        R"("timeframe":"1"}})",
+                        "identity"},
+        BadArgumentCase{"no_list_name", "lab_list_save", R"({"color":"red"})", "name"},
+        BadArgumentCase{"no_share_code", "share_open", "{}", "code"},
+        BadArgumentCase{"no_device_code", "login_poll", "{}", "deviceCode"},
+        BadArgumentCase{"no_channel", "notify_update", R"({"enabled":true})", "channel"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(AccountTest, TelegramLinkIsPendingInTheSettingsTheSiteAnswers) {
   signed_in_idle();
   const Answer a = call("notify_telegram_link");
@@ -247,6 +427,47 @@ INSTANTIATE_TEST_SUITE_P(
                      .status = 400,
                      .body = R"({"error":"invalid_request"})"},
                     R"({"code":"cabinet_oauth","params":{"detail":"сайт вернул ошибку: )"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace talvor::backend::test_support
+
+namespace talvor::backend::test_support {
+namespace {
+
+using cabinet::ListSelector;
+
+struct FilterCase {
+  const char* name;
+  std::optional<std::string> list;
+  ListSelector expected;
+};
+
+class ListFilter : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(ListFilter, ReadsTheListArgument) {
+  const ListSelector got = commands::list_filter(GetParam().list);
+  EXPECT_EQ(got.kind, GetParam().expected.kind);
+  EXPECT_EQ(got.list_id, GetParam().expected.list_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lab, ListFilter,
+    testing::Values(FilterCase{"absent", std::nullopt, ListSelector::all()},
+                    FilterCase{"none", "none", ListSelector::unlisted()},
+                    FilterCase{"capital_none", "None", ListSelector::all()},
+                    FilterCase{"twelve", "12", ListSelector::list(12)},
+                    FilterCase{"plus_twelve", "+12", ListSelector::list(12)},
+                    FilterCase{"minus_three", "-3", ListSelector::list(-3)},
+                    FilterCase{"lowest", "-9223372036854775808",
+                               ListSelector::list(std::numeric_limits<std::int64_t>::min())},
+                    FilterCase{"beyond_64_bits", "9223372036854775808", ListSelector::all()},
+                    FilterCase{"empty", "", ListSelector::all()},
+                    FilterCase{"leading_space", " 12", ListSelector::all()},
+                    FilterCase{"trailing_letter", "12a", ListSelector::all()},
+                    FilterCase{"fraction", "1.5", ListSelector::all()},
+                    FilterCase{"two_signs", "+-3", ListSelector::all()},
+                    FilterCase{"sign_alone", "-", ListSelector::all()}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -263,17 +263,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "daemon_cache_clear",
       "daemon_cache_clear_symbol",
       "daemon_cache_clear_backtest",
-      "lab_lists",
-      "lab_list_save",
-      "lab_list_delete",
-      "lab_list",
-      "lab_set_list",
-      "lab_lookup",
-      "lab_save",
-      "lab_delete",
-      "lab_report_get",
-      "library_list",
-      "library_add",
   };
   EXPECT_EQ(missing, expected);
 }
