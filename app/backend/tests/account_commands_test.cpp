@@ -10,6 +10,8 @@
 namespace talvor::backend::test_support {
 namespace {
 
+using test_support::PrintTo;
+
 struct CommandCase {
   const char* name;
   const char* command;
@@ -434,6 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace talvor::backend::test_support {
 namespace {
+
+using test_support::PrintTo;
 
 using cabinet::ListSelector;
 

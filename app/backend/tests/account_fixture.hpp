@@ -41,6 +41,16 @@ class FolderHost : public BareHost {
   }
 };
 
+// A row of a case table prints as its name; a test file's tables take it in
+// with `using test_support::PrintTo;`.
+template <class Case>
+requires requires(const Case& c) {
+  std::string_view(c.name);
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // A secret the log must never hold (a token, a device code).
 void remember_secret(const std::string& value);
 

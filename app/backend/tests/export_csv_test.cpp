@@ -12,6 +12,8 @@
 namespace talvor::backend::test_support {
 namespace {
 
+using test_support::PrintTo;
+
 namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& p) {

@@ -15,6 +15,8 @@
 namespace talvor::backend::test_support {
 namespace {
 
+using test_support::PrintTo;
+
 using namespace std::chrono_literals;
 using cabinet::ApiResult;
 using cabinet::CabinetApi;
