@@ -7,12 +7,17 @@
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/connections.hpp"
 #include "talvor/backend/commands/exchange_keys.hpp"
+#include "talvor/backend/commands/export_csv.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
+#include "talvor/backend/commands/lab_favorites.hpp"
+#include "talvor/backend/commands/lab_lists.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
+#include "talvor/backend/commands/notifications.hpp"
 #include "talvor/backend/commands/pairing.hpp"
 #include "talvor/backend/commands/server_status.hpp"
+#include "talvor/backend/commands/share.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sign_in.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
@@ -30,7 +35,7 @@ constexpr Command task(std::string_view name, TaskBody body = nullptr) {
 
 constexpr std::array table{
     // Quick commands, answered inside the invoke handler.
-    handler("export_csv"),
+    handler("export_csv", commands::export_csv),
     handler("share_link_take", commands::share_link_take),
     handler("grid_preview", commands::grid_preview),
     handler("pairing_code", commands::pairing_code),
@@ -116,23 +121,23 @@ constexpr std::array table{
     task("logout", commands::logout),
     task("session_status", commands::session_status),
     task("set_locale", commands::set_locale),
-    task("lab_lists"),
-    task("lab_list_save"),
-    task("lab_list_delete"),
-    task("lab_list"),
-    task("lab_set_list"),
-    task("lab_lookup"),
-    task("lab_save"),
-    task("lab_delete"),
-    task("lab_report_get"),
-    task("library_list"),
-    task("library_add"),
-    task("share_create"),
-    task("share_open"),
-    task("notify_settings"),
-    task("notify_update"),
-    task("notify_telegram_link"),
-    task("app_update_check"),
+    task("lab_lists", commands::lab_lists),
+    task("lab_list_save", commands::lab_list_save),
+    task("lab_list_delete", commands::lab_list_delete),
+    task("lab_list", commands::lab_list),
+    task("lab_set_list", commands::lab_set_list),
+    task("lab_lookup", commands::lab_lookup),
+    task("lab_save", commands::lab_save),
+    task("lab_delete", commands::lab_delete),
+    task("lab_report_get", commands::lab_report_get),
+    task("library_list", commands::library_list),
+    task("library_add", commands::library_add),
+    task("share_create", commands::share_create),
+    task("share_open", commands::share_open),
+    task("notify_settings", commands::notify_settings),
+    task("notify_update", commands::notify_update),
+    task("notify_telegram_link", commands::notify_telegram_link),
+    task("app_update_check", commands::app_update_check),
 };
 
 }  // namespace

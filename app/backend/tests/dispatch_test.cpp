@@ -209,7 +209,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
     if (!c.built()) missing.push_back(c.name);
   }
   const std::vector<std::string_view> expected = {
-      "export_csv",
       "vps_install",
       "daemon_update",
       "forget_vps",
@@ -232,23 +231,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "daemon_cache_clear",
       "daemon_cache_clear_symbol",
       "daemon_cache_clear_backtest",
-      "lab_lists",
-      "lab_list_save",
-      "lab_list_delete",
-      "lab_list",
-      "lab_set_list",
-      "lab_lookup",
-      "lab_save",
-      "lab_delete",
-      "lab_report_get",
-      "library_list",
-      "library_add",
-      "share_create",
-      "share_open",
-      "notify_settings",
-      "notify_update",
-      "notify_telegram_link",
-      "app_update_check",
   };
   EXPECT_EQ(missing, expected);
 }

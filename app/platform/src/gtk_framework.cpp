@@ -506,6 +506,14 @@ backend::Chained<std::filesystem::path> GtkFramework::app_log_dir() const {
   return platform::app_log_dir();
 }
 
+backend::Chained<std::filesystem::path> GtkFramework::download_dir() const {
+  return platform::download_dir();
+}
+
+backend::Chained<std::filesystem::path> GtkFramework::home_dir() const {
+  return platform::home_dir();
+}
+
 std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
   return secret_service_keychain();
 }
