@@ -228,11 +228,10 @@ TEST_F(Window, CallsResolveAndRejectWithTheExactTexts) {
   EXPECT_EQ(call_from_page("grid_preview", "{leverage: 1}"),
             R"({"rejected":"invalid args `margin` for command `grid_preview`: command )"
             R"(grid_preview missing required key margin"})");
-  // A task on the runtime answers through the main thread.
+  // A task on the runtime answers through the main thread; no server is paired here.
   EXPECT_EQ(call_from_page("daemon_coins", "{}"),
-            R"({"rejected":{"code":"client_internal","params":{"detail":"команда daemon_coins )"
-            R"(ещё не реализована в этой сборке"},"message":"команда daemon_coins ещё не )"
-            R"(реализована в этой сборке"}})");
+            R"({"rejected":{"code":"vps_not_connected","message":"сервер ещё не подключён — )"
+            R"(запустите мастер установки"}})");
 }
 
 TEST_F(Window, NoReplyOrEventCanRunScript) {
