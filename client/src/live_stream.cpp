@@ -386,11 +386,21 @@ LiveStream LiveStream::spawn(net::any_io_executor executor, DaemonEndpoint endpo
   return LiveStream(std::move(shared));
 }
 
-net::awaitable<std::expected<void, std::string>> LiveStream::send(proto::WsClientOp op) const {
-  auto ops = shared_->ops;
+namespace {
+
+net::awaitable<std::expected<void, std::string>> send_on(std::shared_ptr<StreamOpChannel> ops,
+                                                         proto::WsClientOp op) {
   auto [ec] = co_await ops->async_send({}, std::move(op), use_tuple);
   if (ec) co_return std::unexpected(std::string("поток данных остановлен"));
   co_return std::expected<void, std::string>{};
+}
+
+}  // namespace
+
+net::awaitable<std::expected<void, std::string>> LiveStream::send(proto::WsClientOp op) const {
+  // The channel is taken now, not when the operation first runs: the handle
+  // may be gone by then.
+  return send_on(shared_->ops, std::move(op));
 }
 
 }  // namespace talvor::client

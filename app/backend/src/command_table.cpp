@@ -3,6 +3,7 @@
 #include <array>
 
 #include "talvor/backend/commands/app_info.hpp"
+#include "talvor/backend/commands/chart.hpp"
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/connections.hpp"
 #include "talvor/backend/commands/exchange_keys.hpp"
@@ -10,7 +11,10 @@
 #include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
+#include "talvor/backend/commands/pairing.hpp"
+#include "talvor/backend/commands/server_status.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
+#include "talvor/backend/commands/sign_in.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
 
 namespace talvor::backend {
@@ -29,7 +33,7 @@ constexpr std::array table{
     handler("export_csv"),
     handler("share_link_take", commands::share_link_take),
     handler("grid_preview", commands::grid_preview),
-    handler("pairing_code"),
+    handler("pairing_code", commands::pairing_code),
     handler("pairing_has_maintenance_key", commands::pairing_has_maintenance_key),
     handler("app_version", commands::app_version),
     handler("app_platform", commands::app_platform),
@@ -53,11 +57,11 @@ constexpr std::array table{
     task("daemon_trade_symbols", commands::daemon_trade_symbols),
     task("reset_trades", commands::reset_trades),
     // Klines, watchlist and the live chart.
-    task("daemon_klines"),
-    task("daemon_watchlist"),
-    task("daemon_watchlist_add"),
-    task("daemon_watchlist_remove"),
-    task("live_watch_chart"),
+    task("daemon_klines", commands::daemon_klines),
+    task("daemon_watchlist", commands::daemon_watchlist),
+    task("daemon_watchlist_add", commands::daemon_watchlist_add),
+    task("daemon_watchlist_remove", commands::daemon_watchlist_remove),
+    task("live_watch_chart", commands::live_watch_chart),
     // Instruments, balance and margin.
     task("daemon_instruments", commands::daemon_instruments),
     task("daemon_instrument", commands::daemon_instrument),
@@ -78,14 +82,14 @@ constexpr std::array table{
     task("vps_install"),
     task("daemon_update"),
     task("forget_vps"),
-    task("pairing_apply"),
+    task("pairing_apply", commands::pairing_apply),
     task("pairing_forget_here"),
-    task("daemon_replace_access_token"),
-    task("daemon_system"),
-    task("daemon_logs"),
-    task("daemon_logs_clear"),
-    task("live_connect"),
-    task("daemon_sync"),
+    task("daemon_replace_access_token", commands::daemon_replace_access_token),
+    task("daemon_system", commands::daemon_system),
+    task("daemon_logs", commands::daemon_logs),
+    task("daemon_logs_clear", commands::daemon_logs_clear),
+    task("live_connect", commands::live_connect),
+    task("daemon_sync", commands::daemon_sync),
     // The lab.
     task("daemon_sweep_start"),
     task("daemon_sweep_korrivane"),
@@ -107,11 +111,11 @@ constexpr std::array table{
     task("daemon_cache_clear_backtest"),
     task("sweep_combinations", commands::sweep_combinations),
     // The account and the application.
-    task("login_start"),
-    task("login_poll"),
-    task("logout"),
-    task("session_status"),
-    task("set_locale"),
+    task("login_start", commands::login_start),
+    task("login_poll", commands::login_poll),
+    task("logout", commands::logout),
+    task("session_status", commands::session_status),
+    task("set_locale", commands::set_locale),
     task("lab_lists"),
     task("lab_list_save"),
     task("lab_list_delete"),

@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  R"("invalid args `minGapPct` for command `sweep_combinations`: invalid type: )"
                  R"(string \"1\", expected f64")"},
-        CallCase{"body_not_built_yet", "daemon_sync", "{}", false,
-                 R"({"code":"client_internal","params":{"detail":"команда daemon_sync ещё )"
-                 R"(не реализована в этой сборке"},"message":"команда daemon_sync ещё не )"
+        CallCase{"body_not_built_yet", "daemon_cache_stats", "{}", false,
+                 R"({"code":"client_internal","params":{"detail":"команда daemon_cache_stats ещё )"
+                 R"(не реализована в этой сборке"},"message":"команда daemon_cache_stats ещё не )"
                  R"(реализована в этой сборке"})"}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -210,23 +210,10 @@ TEST(CommandTable, BodiesNotBuiltYet) {
   }
   const std::vector<std::string_view> expected = {
       "export_csv",
-      "pairing_code",
-      "daemon_klines",
-      "daemon_watchlist",
-      "daemon_watchlist_add",
-      "daemon_watchlist_remove",
-      "live_watch_chart",
       "vps_install",
       "daemon_update",
       "forget_vps",
-      "pairing_apply",
       "pairing_forget_here",
-      "daemon_replace_access_token",
-      "daemon_system",
-      "daemon_logs",
-      "daemon_logs_clear",
-      "live_connect",
-      "daemon_sync",
       "daemon_sweep_start",
       "daemon_sweep_korrivane",
       "daemon_calc_start",
@@ -245,11 +232,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "daemon_cache_clear",
       "daemon_cache_clear_symbol",
       "daemon_cache_clear_backtest",
-      "login_start",
-      "login_poll",
-      "logout",
-      "session_status",
-      "set_locale",
       "lab_lists",
       "lab_list_save",
       "lab_list_delete",
