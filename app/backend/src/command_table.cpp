@@ -5,9 +5,11 @@
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/install.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
+#include "talvor/backend/commands/unpair.hpp"
 
 namespace talvor::backend {
 
@@ -71,11 +73,11 @@ constexpr std::array table{
     task("daemon_exchange_keys_status"),
     task("reset_exchange_keys"),
     // Server set-up and lifecycle.
-    task("vps_install"),
-    task("daemon_update"),
-    task("forget_vps"),
+    task("vps_install", commands::vps_install),
+    task("daemon_update", commands::daemon_update),
+    task("forget_vps", commands::forget_vps),
     task("pairing_apply"),
-    task("pairing_forget_here"),
+    task("pairing_forget_here", commands::pairing_forget_here),
     task("daemon_replace_access_token"),
     task("daemon_system"),
     task("daemon_logs"),

@@ -465,6 +465,10 @@ backend::Chained<std::filesystem::path> GtkFramework::app_log_dir() const {
   return platform::app_log_dir();
 }
 
+backend::Chained<std::filesystem::path> GtkFramework::resource_dir() const {
+  return platform::app_resource_dir();
+}
+
 std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
   return secret_service_keychain();
 }
