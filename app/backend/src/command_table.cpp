@@ -9,6 +9,7 @@
 #include "talvor/backend/commands/exchange_keys.hpp"
 #include "talvor/backend/commands/export_csv.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/install.hpp"
 #include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
 #include "talvor/backend/commands/lab_favorites.hpp"
@@ -21,6 +22,7 @@
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sign_in.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
+#include "talvor/backend/commands/unpair.hpp"
 
 namespace talvor::backend {
 
@@ -84,11 +86,11 @@ constexpr std::array table{
     task("daemon_exchange_keys_status", commands::daemon_exchange_keys_status),
     task("reset_exchange_keys", commands::reset_exchange_keys),
     // Server set-up and lifecycle.
-    task("vps_install"),
-    task("daemon_update"),
-    task("forget_vps"),
+    task("vps_install", commands::vps_install),
+    task("daemon_update", commands::daemon_update),
+    task("forget_vps", commands::forget_vps),
     task("pairing_apply", commands::pairing_apply),
-    task("pairing_forget_here"),
+    task("pairing_forget_here", commands::pairing_forget_here),
     task("daemon_replace_access_token", commands::daemon_replace_access_token),
     task("daemon_system", commands::daemon_system),
     task("daemon_logs", commands::daemon_logs),

@@ -209,10 +209,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
     if (!c.built()) missing.push_back(c.name);
   }
   const std::vector<std::string_view> expected = {
-      "vps_install",
-      "daemon_update",
-      "forget_vps",
-      "pairing_forget_here",
       "daemon_sweep_start",
       "daemon_sweep_korrivane",
       "daemon_calc_start",

@@ -37,6 +37,16 @@ backend::Chained<fs::path> app_cache_dir() {
   return under_base_dir("XDG_CACHE_HOME", ".cache");
 }
 
+backend::Chained<fs::path> app_resource_dir() {
+  std::error_code error;
+  const fs::path binary = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return std::unexpected(
+        backend::ErrorChain::message("where the running binary lies: " + error.message()));
+  }
+  return binary.parent_path();
+}
+
 backend::Chained<fs::path> app_log_dir() {
   auto data = app_data_dir();
   if (!data) return data;

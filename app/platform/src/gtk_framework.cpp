@@ -514,6 +514,10 @@ backend::Chained<std::filesystem::path> GtkFramework::home_dir() const {
   return platform::home_dir();
 }
 
+backend::Chained<std::filesystem::path> GtkFramework::resource_dir() const {
+  return platform::app_resource_dir();
+}
+
 std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
   return secret_service_keychain();
 }

@@ -34,6 +34,12 @@ class Host {
     return std::unexpected(ErrorChain::message("no home folder"));
   }
 
+  // The folder the application's shipped resources are found under
+  // (resources/zudiziv-x86_64, the server program the installer uploads).
+  virtual Chained<std::filesystem::path> resource_dir() const {
+    return std::unexpected(ErrorChain::message("no resource folder"));
+  }
+
   // The system keychain that holds the application's secrets.
   virtual std::shared_ptr<Keychain> keychain() = 0;
 
