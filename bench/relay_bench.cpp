@@ -6,7 +6,9 @@
 // microseconds of the wall clock; the page reads the same clock, which it
 // ticks in whole milliseconds). Prints each second the events the page
 // received and the resident memory of the process tree (this process and
-// WebKit's helper processes), then the totals and the latency's p50 and p99.
+// WebKit's helper processes, whose page heap the garbage collector empties
+// now and then) and of this process alone, then the totals and the latency's
+// p50 and p99.
 //   talvor_bench_relay [--seconds N] [--rate EVENTS_PER_SECOND]   (60, 12000)
 // Needs a display and a Secret Service (the pairing token is stored there):
 //   xvfb-run -a testing/keyring/with-keyring build/release/bench/talvor_bench_relay
@@ -38,6 +40,16 @@ namespace fs = std::filesystem;
 using namespace talvor;
 
 namespace {
+
+// This process alone: the backend, without WebKit's helper processes.
+long self_rss_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
 
 std::int64_t wall_us() {
   using namespace std::chrono;
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
 
   std::printf("kline frames at %d/s for %d s: stand-in -> TLS -> live stream -> relay -> page\n",
               rate, seconds);
-  std::printf("%6s %12s %12s %12s\n", "second", "sent/s", "received/s", "RSS MiB");
+  std::printf("%6s %12s %12s %12s %12s\n", "second", "sent/s", "received/s", "RSS MiB",
+              "own RSS MiB");
   std::atomic<bool> sending{true};
   std::atomic<std::uint64_t> sent{0};
   std::thread sender([&] {
@@ -160,9 +173,9 @@ int main(int argc, char** argv) {
     if (second == 1) rss_first = rss;
     rss_last = rss;
     const std::uint64_t now_sent = sent.load();
-    std::printf("%6d %12llu %12ld %12.1f\n", second,
+    std::printf("%6d %12llu %12ld %12.1f %12.1f\n", second,
                 static_cast<unsigned long long>(now_sent - last_sent), received - last_received,
-                static_cast<double>(rss) / 1024);
+                static_cast<double>(rss) / 1024, static_cast<double>(self_rss_kb()) / 1024);
     std::fflush(stdout);
     last_sent = now_sent;
     last_received = received;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include "server_fixture.hpp"
 #include "talvor/backend/live_state.hpp"
@@ -57,6 +58,18 @@ class LiveTest : public ServerCommandTest {
           return seen >= count;
         },
         limit);
+  }
+
+  // Waits until the stand-in has taken `count` streams in all, the last of
+  // them ready for what it broadcasts (the client may see the stream open a
+  // moment before the stand-in has it in its list).
+  bool wait_upgrades(int count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (standin_.live().upgrades() < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
   }
 
   // Waits until the stand-in's live stream has received `count` client frames.

@@ -65,6 +65,7 @@ TEST_F(LiveRelay, StatusAndServerEventsReachTheInterfaceInOrder) {
   EXPECT_EQ(call("live_connect"), (Answer{true, "null"}));
   ASSERT_TRUE(wait_events("live://status", 1));
   EXPECT_EQ(payloads("live://status")[0], kConnected);
+  ASSERT_TRUE(wait_upgrades(1));
 
   standin_.live().broadcast(R"({"type":"market","connected":false})");
   standin_.live().broadcast(
@@ -158,6 +159,7 @@ TEST_F(LiveRelay, ConnectingAgainLeavesOneStream) {
     for (const auto& [name, payload] : events) connected += payload == kConnected ? 1 : 0;
     return connected >= 2;
   }));
+  ASSERT_TRUE(wait_upgrades(2));
   standin_.live().broadcast(R"({"type":"market","connected":true})");
   ASSERT_TRUE(wait_events("live://market", 1));
   std::this_thread::sleep_for(300ms);
