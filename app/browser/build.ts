@@ -16,7 +16,11 @@ export default async function setup(): Promise<void> {
       outDir,
       emptyOutDir: true,
       rollupOptions: {
-        input: { index: join(root, 'index.html'), dialogs: join(root, 'browser/fixtures/dialogs.html') },
+        input: {
+          index: join(root, 'index.html'),
+          dialogs: join(root, 'browser/fixtures/dialogs.html'),
+          entry: join(root, 'browser/fixtures/entry.html'),
+        },
         output: { inlineDynamicImports: false },
       },
     },

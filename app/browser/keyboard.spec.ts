@@ -3,47 +3,13 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, reply, startEnvironment, type App, type Environment } from './harness';
 import { DEVICE_CODE, SIGNED_IN, SIGNED_OUT } from './fixtures';
+import { focusOn, fromTop, retype, tabOrder } from './focus';
 
 let env: Environment;
 beforeAll(async () => {
   env = await startEnvironment();
 });
 afterAll(async () => env?.close());
-
-// Puts the start of Tab's walk at the top of the page, as on a fresh load.
-async function fromTop(app: App) {
-  await app.page.evaluate(() => {
-    document.body.tabIndex = -1;
-    document.body.focus();
-    document.body.removeAttribute('tabindex');
-  });
-}
-
-// What Tab reaches, in order, from the top of the page: a label per control.
-async function tabOrder(app: App, steps: number): Promise<string[]> {
-  await fromTop(app);
-  const seen: string[] = [];
-  for (let i = 0; i < steps; i++) {
-    await app.page.keyboard.press('Tab');
-    seen.push(
-      await app.page.evaluate(() => {
-        const el = document.activeElement as HTMLElement;
-        const label = el.closest('label')?.querySelector('span')?.textContent;
-        return label ?? el.getAttribute('aria-label') ?? el.textContent?.trim() ?? el.tagName;
-      }),
-    );
-  }
-  return seen;
-}
-
-async function focusOn(app: App, name: string) {
-  for (let i = 0; i < 20; i++) {
-    await app.page.keyboard.press('Tab');
-    const text = await app.page.evaluate(() => document.activeElement?.textContent?.trim() ?? '');
-    if (text === name) return;
-  }
-  throw new Error(`Tab never reached ${name}`);
-}
 
 describe('sign-in by keyboard', () => {
   it('reaches and presses every control', async () => {
@@ -90,8 +56,7 @@ describe('set-up by keyboard', () => {
     await app.page.keyboard.press('Tab');
     await app.page.keyboard.type('203.0.113.10');
     await app.page.keyboard.press('Tab');
-    await app.page.keyboard.press('Control+A');
-    await app.page.keyboard.type('2 222');
+    await retype(app, '2 222');
     await app.page.keyboard.press('Tab');
     await app.page.keyboard.press('Tab');
     await app.page.keyboard.type('pw');

@@ -1,5 +1,7 @@
 #include "talvor/platform/dirs.hpp"
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -49,6 +51,22 @@ backend::Chained<fs::path> app_log_dir() {
   auto data = app_data_dir();
   if (!data) return data;
   return *data / "logs";
+}
+
+backend::Chained<fs::path> download_dir() {
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (downloads == nullptr || *downloads == '\0') {
+    return std::unexpected(backend::ErrorChain::message("the desktop names no Downloads folder"));
+  }
+  return fs::path(downloads);
+}
+
+backend::Chained<fs::path> home_dir() {
+  const char* home = g_get_home_dir();
+  if (home == nullptr || *home == '\0') {
+    return std::unexpected(backend::ErrorChain::message("the home folder is unknown"));
+  }
+  return fs::path(home);
 }
 
 }  // namespace talvor::platform

@@ -79,6 +79,19 @@ describe('job list', () => {
     expect(bridge.current.calls).toEqual([]);
   });
 
+  it('keeps the list and can ask again when an older page fails', async () => {
+    store.jobs = jobs(100, 50);
+    store.jobsHasMore = true;
+    bridge.current.answer('daemon_jobs', () => {
+      throw failure;
+    });
+    await store.loadMoreJobs();
+    expect([store.jobs.length, store.jobsHasMore, store.loadingJobs, store.error]).toEqual([50, true, false, 'задача не найдена']);
+    bridge.current.answer('daemon_jobs', () => ({ jobs: jobs(50, 1) }));
+    await store.loadMoreJobs();
+    expect([store.jobs.length, store.jobsHasMore, store.error]).toEqual([51, false, '']);
+  });
+
   it('drops an older page when a refresh replaced the list meanwhile', async () => {
     store.jobs = jobs(100, 50);
     store.jobsHasMore = true;
@@ -101,6 +114,14 @@ describe('live progress', () => {
     expect(store.jobs[0]).toEqual(job(7, { status: 'done', progress: 100, stage: 'готово' }));
     expect(store.jobs[1]).toEqual(job(8));
     expect(bridge.current.calls).toEqual([]);
+  });
+
+  it('takes the stage code and its parameters an event carries', () => {
+    store.jobs = [job(7)];
+    store.bind();
+    const stage = { stage_code: 'sweeping', stage_params: { done: 40, total: 90 } };
+    bridge.current.emit('live://job', { id: 7, status: 'running', progress: 44, stage: 'перебор', ...stage });
+    expect(store.jobs[0]).toEqual(job(7, { progress: 44, ...stage }));
   });
 
   it('refreshes once for a job it does not hold, however often bound', async () => {
@@ -236,6 +257,17 @@ describe('calculator outcome', () => {
     await bridge.current.resolve(a!, { outcome: 'ready' });
     await Promise.all([first, second]);
     expect([store.calcJob, store.calcOutcome, store.loadingCalc]).toEqual([3, { outcome: 'refused', kind: 'no_entries' }, false]);
+  });
+
+  it('drops the late failure of a job no longer open, and stays loading for the open one', async () => {
+    const first = store.loadCalcResult(2);
+    const second = store.loadCalcResult(3);
+    const [a, b] = bridge.current.of('daemon_calc_result');
+    await bridge.current.reject(a!, failure);
+    expect([store.calcJob, store.error, store.loadingCalc]).toEqual([3, '', true]);
+    await bridge.current.resolve(b!, { outcome: 'ready' });
+    await Promise.all([first, second]);
+    expect([store.calcOutcome, store.error, store.loadingCalc]).toEqual([{ outcome: 'ready' }, '', false]);
   });
 
   it('clears the outcome when it cannot be read', async () => {

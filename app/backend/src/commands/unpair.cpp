@@ -129,7 +129,7 @@ net::awaitable<Reply> forget_vps(Call call) {
       co_return std::unexpected(std::move(removed).error());
     }
   }
-  // The live stream to this server is dropped here, once the live relay exists.
+  call.state->live->stop();  // no stream may go on to a server this device forgets
   if (auto forgotten = forget_record(store); !forgotten) {
     co_return std::unexpected(std::move(forgotten).error());
   }
@@ -144,7 +144,7 @@ net::awaitable<Reply> pairing_forget_here(Call call) {
   auto key = store.secret(Slot::VpsMaintenanceSshKey);
   if (!key) co_return reject(key.error());
   if (*key) co_return reject(catalogue_refusal(ErrorCode::MaintenanceKeyHere));
-  // The live stream to this server is dropped here, once the live relay exists.
+  call.state->live->stop();  // no stream may go on to a server this device forgets
   if (auto forgotten = forget_record(store); !forgotten) {
     co_return std::unexpected(std::move(forgotten).error());
   }
