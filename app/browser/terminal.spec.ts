@@ -27,7 +27,23 @@ async function charted(extra: Scenario = {}, options: OpenOptions = {}): Promise
   await header(app).waitFor();
   await expect.poll(() => app.callsOf('daemon_klines').length).toBeGreaterThanOrEqual(2);
   await header(app).waitFor();
+  await quiet(app, 'daemon_klines');
   return app;
+}
+
+// Waits until the start-up has stopped calling `cmd`: on a loaded machine its
+// last call can come after the count a test expects has already been seen.
+async function quiet(app: App, cmd: string): Promise<void> {
+  let last = -1;
+  await expect
+    .poll(async () => {
+      const now = app.callsOf(cmd).length;
+      const still = now === last;
+      last = now;
+      if (!still) await app.page.waitForTimeout(250);
+      return still;
+    })
+    .toBe(true);
 }
 
 function firstIndex(app: App, cmd: string): number {
