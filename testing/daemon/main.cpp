@@ -3,11 +3,14 @@
 // to pair with it.
 //
 //   talvor_daemon_standin --token TOKEN [--port N] [--address A] [--identity FILE] [--demo]
+//                         [--lab-step-ms N]
 //
 // With --identity, the key and certificate are loaded from FILE, or generated
 // and written there when it does not exist yet, so the pin stays the same
 // between runs. With --demo it starts as a believable server at the clock's
 // time: two exchange connections, running coins, an archive and a journal.
+// Lab jobs and reports move on one stage every N milliseconds (400 unless
+// given; a sweep takes a dozen stages), so a window sees them run.
 
 #include <chrono>
 #include <cstdlib>
@@ -28,7 +31,7 @@ namespace {
 int usage(std::string_view problem = {}) {
   if (!problem.empty()) std::cerr << "talvor_daemon_standin: " << problem << "\n";
   std::cerr << "usage: talvor_daemon_standin --token TOKEN [--port N] [--address A] "
-               "[--identity FILE] [--demo]\n";
+               "[--identity FILE] [--demo] [--lab-step-ms N]\n";
   return 2;
 }
 
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
   talvor::standin::StandinOptions options;
   std::string identity_path;
   bool demo = false;
+  std::chrono::milliseconds lab_step{400};
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--demo") {
@@ -59,6 +63,10 @@ int main(int argc, char** argv) {
       options.port = *port;
     } else if (flag == "--address") {
       options.address = value;
+    } else if (flag == "--lab-step-ms") {
+      const auto step = talvor::standin::parse_port(value);
+      if (!step || *step == 0) return usage("--lab-step-ms takes a number from 1 to 65535");
+      lab_step = std::chrono::milliseconds(*step);
     } else if (flag == "--identity") {
       identity_path = value;
     } else {
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (demo) talvor::standin::seed_demo(standin->state(), clock_ms());
+  standin->pace_lab(lab_step);
   // One line a script can read; the token is not printed, the caller chose it.
   std::cout << "listening port=" << standin->port() << " pin=" << standin->pin() << std::endl;
   standin->run();

@@ -5,6 +5,8 @@
 #include "talvor/backend/commands/app_info.hpp"
 #include "talvor/backend/commands/coins.hpp"
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/backend/commands/lab_jobs.hpp"
+#include "talvor/backend/commands/lab_reports.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
@@ -83,24 +85,24 @@ constexpr std::array table{
     task("live_connect"),
     task("daemon_sync"),
     // The lab.
-    task("daemon_sweep_start"),
-    task("daemon_sweep_korrivane"),
-    task("daemon_calc_start"),
-    task("daemon_jobs"),
-    task("daemon_job_cancel"),
-    task("daemon_job_delete"),
-    task("daemon_calc_result"),
-    task("daemon_sweep_rows"),
-    task("daemon_korrivane_rows"),
-    task("daemon_report_start"),
-    task("daemon_report_get"),
-    task("daemon_report_cancel"),
-    task("daemon_backtest_candles"),
-    task("daemon_backtest_instruments"),
-    task("daemon_cache_stats"),
-    task("daemon_cache_clear"),
-    task("daemon_cache_clear_symbol"),
-    task("daemon_cache_clear_backtest"),
+    task("daemon_sweep_start", commands::daemon_sweep_start),
+    task("daemon_sweep_korrivane", commands::daemon_sweep_korrivane),
+    task("daemon_calc_start", commands::daemon_calc_start),
+    task("daemon_jobs", commands::daemon_jobs),
+    task("daemon_job_cancel", commands::daemon_job_cancel),
+    task("daemon_job_delete", commands::daemon_job_delete),
+    task("daemon_calc_result", commands::daemon_calc_result),
+    task("daemon_sweep_rows", commands::daemon_sweep_rows),
+    task("daemon_korrivane_rows", commands::daemon_korrivane_rows),
+    task("daemon_report_start", commands::daemon_report_start),
+    task("daemon_report_get", commands::daemon_report_get),
+    task("daemon_report_cancel", commands::daemon_report_cancel),
+    task("daemon_backtest_candles", commands::daemon_backtest_candles),
+    task("daemon_backtest_instruments", commands::daemon_backtest_instruments),
+    task("daemon_cache_stats", commands::daemon_cache_stats),
+    task("daemon_cache_clear", commands::daemon_cache_clear),
+    task("daemon_cache_clear_symbol", commands::daemon_cache_clear_symbol),
+    task("daemon_cache_clear_backtest", commands::daemon_cache_clear_backtest),
     task("sweep_combinations", commands::sweep_combinations),
     // The account and the application.
     task("login_start"),
