@@ -61,8 +61,7 @@ std::expected<std::vector<proto::RowsRange>, Reply> ranges_of(const Call& call) 
     const std::size_t end = std::min(text->find(',', start), text->size());
     const std::string_view part(text->data() + start, end - start);
     const std::size_t first = part.find(':');
-    const std::size_t second =
-        first == std::string_view::npos ? first : part.find(':', first + 1);
+    const std::size_t second = first == std::string_view::npos ? first : part.find(':', first + 1);
     const std::string field(part.substr(0, first));
     if (second == std::string_view::npos) return std::unexpected(bad_filter(field));
     try {

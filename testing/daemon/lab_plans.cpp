@@ -106,9 +106,8 @@ Metrics metrics(Dice& dice, double capital, std::uint64_t bars) {
   m.closed_trades = static_cast<std::uint32_t>(dice.between(0.02, 0.4) * std::sqrt(bars) * 4);
   m.win_rate_pct = cents(dice.between(52, 99));
   m.max_drawdown_pct = cents(dice.between(2, 20) + std::abs(m.total_return_pct) * 0.3);
-  m.profit_factor =
-      cents(m.total_return_pct > 0 ? 1 + m.total_return_pct / (m.max_drawdown_pct * 2)
-                                   : std::max(0.05, 1 + m.total_return_pct / 60));
+  m.profit_factor = cents(m.total_return_pct > 0 ? 1 + m.total_return_pct / (m.max_drawdown_pct * 2)
+                                                 : std::max(0.05, 1 + m.total_return_pct / 60));
   m.recovery_factor = cents(m.total_return_pct / m.max_drawdown_pct);
   m.max_trade_days = cents(dice.between(0.2, 40));
   return m;
@@ -131,12 +130,12 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
                           std::string_view text) {
   JobWork work{.step = 0, .steps = kSweepSteps, .product = TalvorRows{}, .failure = {}};
   const auto& axes = request.axes;
-  const std::vector<engine::ParamRange> ranges = {axes.rsi_period,   axes.rsi_entry,
-                                                  axes.tp_pct,       axes.orders,
-                                                  axes.coverage_pct, axes.multiplier_pct,
-                                                  axes.log_coef};
+  const std::vector<engine::ParamRange> ranges = {
+      axes.rsi_period,   axes.rsi_entry,      axes.tp_pct,  axes.orders,
+      axes.coverage_pct, axes.multiplier_pct, axes.log_coef};
   std::uint64_t combinations = 1;
-  for (const auto& range : ranges) combinations = engine::saturating_mul(combinations, range.count());
+  for (const auto& range : ranges)
+    combinations = engine::saturating_mul(combinations, range.count());
   const std::uint64_t bars = bars_of(request.from_ms, request.to_ms, request.interval);
   work.failure = history_refusal(state, request.symbol, bars);
   if (!work.failure) work.failure = grid_refusal(combinations);
@@ -200,10 +199,13 @@ JobWork plan_korrivane_sweep(const DaemonState& state, const proto::KorrivaneSwe
   const auto& axes = request.axes;
   // A list axis left empty takes its one default value.
   auto or_one = [](std::size_t n) { return std::max<std::uint64_t>(n, 1); };
-  const std::vector<std::uint64_t> counts = {
-      axes.sma_period.count(),          axes.band_pct.count(),         axes.stop_pct.count(),
-      or_one(axes.sides.size()),        or_one(axes.candle_types.size()),
-      or_one(axes.line_types.size()),   or_one(axes.target_sets.size())};
+  const std::vector<std::uint64_t> counts = {axes.sma_period.count(),
+                                             axes.band_pct.count(),
+                                             axes.stop_pct.count(),
+                                             or_one(axes.sides.size()),
+                                             or_one(axes.candle_types.size()),
+                                             or_one(axes.line_types.size()),
+                                             or_one(axes.target_sets.size())};
   std::uint64_t combinations = 1;
   for (std::uint64_t n : counts) combinations = engine::saturating_mul(combinations, n);
   const std::uint64_t bars = bars_of(request.from_ms, request.to_ms, request.interval);
@@ -275,9 +277,16 @@ JobWork plan_calc(const DaemonState& state, const proto::CalcJobRequest& request
     outcome = proto::CalcRefusal(proto::TooFewPoints{bars / 40});
   } else {
     Dice dice(seed_of(text));
-    proto::CalcJobResult result{request.symbol, request.interval, request.from_ms, request.to_ms,
-                                bars,           bars / 10,        bars / 4,        {},
-                                1,              request.entry};
+    proto::CalcJobResult result{request.symbol,
+                                request.interval,
+                                request.from_ms,
+                                request.to_ms,
+                                bars,
+                                bars / 10,
+                                bars / 4,
+                                {},
+                                1,
+                                request.entry};
     for (double tp : {0.5, 1.0, 1.5, 2.0, 3.0}) {
       proto::TakeVariant take;
       take.tp_pct = tp;
@@ -288,8 +297,8 @@ JobWork plan_calc(const DaemonState& state, const proto::CalcJobRequest& request
       take.excursions.points = result.entry_points;
       take.excursions.horizon_bars = result.cap_bars;
       const double deepest = cents(dice.between(15, 45));
-      take.excursions.percentile = {{50, cents(deepest / 6)}, {90, cents(deepest / 2)},
-                                    {99, cents(deepest * 0.9)}};
+      take.excursions.percentile = {
+          {50, cents(deepest / 6)}, {90, cents(deepest / 2)}, {99, cents(deepest * 0.9)}};
       take.excursions.max_depth_pct = deepest;
       if (tp >= 3) {
         take.refusal = proto::CalcRefusal(proto::GridTooDense{});
@@ -322,7 +331,8 @@ ReportWork plan_report(const DaemonState& state, std::uint64_t id,
   const std::uint64_t bars = bars_of(request.from_ms, request.to_ms, config.interval);
   work.failure = history_refusal(state, config.symbol, bars);
   if (!work.failure && request.deposit.value_or(config.margin) <= 0) {
-    work.failure = proto::Refusal::detail(proto::ErrorCode::Refused, "депозит должен быть больше нуля");
+    work.failure =
+        proto::Refusal::detail(proto::ErrorCode::Refused, "депозит должен быть больше нуля");
   }
   if (work.failure) return work;
 
@@ -340,7 +350,8 @@ ReportWork plan_report(const DaemonState& state, std::uint64_t id,
   report.bars = static_cast<std::uint32_t>(bars);
   // One trade every forty bars or so, each a few bars to a few hundred long.
   const std::uint64_t trades = std::clamp<std::uint64_t>(bars / 40, 1, 2000);
-  const std::int64_t span = (report.last_bar_ms - report.first_bar_ms) / static_cast<std::int64_t>(trades);
+  const std::int64_t span =
+      (report.last_bar_ms - report.first_bar_ms) / static_cast<std::int64_t>(trades);
   double equity = capital;
   double peak = capital;
   double worst = 0;
@@ -348,7 +359,8 @@ ReportWork plan_report(const DaemonState& state, std::uint64_t id,
     engine::DetailedTrade t;
     t.idx = static_cast<std::uint32_t>(i);
     t.entry_ts_ms = report.first_bar_ms + static_cast<std::int64_t>(i) * span;
-    t.exit_ts_ms = t.entry_ts_ms + static_cast<std::int64_t>(dice.between(0.1, 0.9) * static_cast<double>(span));
+    t.exit_ts_ms = t.entry_ts_ms +
+                   static_cast<std::int64_t>(dice.between(0.1, 0.9) * static_cast<double>(span));
     const double wave = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / 97);
     t.first_price = cents(price * (1 + 0.25 * wave));
     t.orders_filled = 1 + static_cast<std::uint32_t>(dice.between(0, std::max(config.orders, 1u)));

@@ -20,8 +20,8 @@ inline constexpr std::uint64_t kMinBars = 200;
 
 JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& request,
                           std::string_view text);
-JobWork plan_korrivane_sweep(const DaemonState& state,
-                             const proto::KorrivaneSweepRequest& request, std::string_view text);
+JobWork plan_korrivane_sweep(const DaemonState& state, const proto::KorrivaneSweepRequest& request,
+                             std::string_view text);
 JobWork plan_calc(const DaemonState& state, const proto::CalcJobRequest& request,
                   std::string_view text);
 ReportWork plan_report(const DaemonState& state, std::uint64_t id,

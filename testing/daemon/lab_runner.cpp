@@ -27,8 +27,8 @@ void set_stage(proto::JobView& job, const Stage& stage) {
 
 void publish(const DaemonState& state, const proto::JobView& job) {
   if (!state.publish) return;
-  proto::JobEvent event{job.id,         job.status,     job.progress,
-                        job.stage,      job.stage_code, job.stage_params};
+  proto::JobEvent event{job.id,    job.status,     job.progress,
+                        job.stage, job.stage_code, job.stage_params};
   state.publish(json::to_text(proto::WsServerEvent(std::move(event))));
 }
 
@@ -89,9 +89,8 @@ void advance(DaemonState& state, proto::JobView& job, JobWork& work) {
   }
   const std::size_t made = rows_made(work, total);
   set_stage(job, kSimulating);
-  job.stage_params = proto::StageParams{
-      {"done", json::Value(json::Number::of_unsigned(made))},
-      {"total", json::Value(json::Number::of_unsigned(total))}};
+  job.stage_params = proto::StageParams{{"done", json::Value(json::Number::of_unsigned(made))},
+                                        {"total", json::Value(json::Number::of_unsigned(total))}};
   job.rows = static_cast<std::int64_t>(made);
 }
 
@@ -113,7 +112,8 @@ bool advance_report(DaemonState& state) {
   if (work.step == 1) {
     work.status = proto::ReportRunning{kLoading.text, kLoading.code, 10};
   } else if (work.failure) {
-    work.status = proto::ReportFailed{work.failure->message(), proto::ErrorBody::from(*work.failure)};
+    work.status =
+        proto::ReportFailed{work.failure->message(), proto::ErrorBody::from(*work.failure)};
   } else if (work.step >= work.steps) {
     work.status = proto::ReportDone{*work.payload};
   } else {

@@ -18,8 +18,7 @@ namespace talvor::standin {
 
 // Queues a job of `kind` ("sweep", "sweep_korrivane", "calc") that will make
 // `work`; answers its id. Called with the state locked.
-std::int64_t queue_job(DaemonState& state, std::string kind, std::string params_json,
-                       JobWork work);
+std::int64_t queue_job(DaemonState& state, std::string kind, std::string params_json, JobWork work);
 
 // Ends a queued or running job as cancelled; a job that has ended stays as it
 // is. Called with the state locked.

@@ -17,9 +17,9 @@ Reply no_job() {
 }
 
 Reply other_kind(const proto::JobView& job) {
-  return refuse(400, proto::Refusal(proto::ErrorCode::JobKindUnknown,
-                                    "у задачи другой вид: " + job.kind)
-                         .with("kind", job.kind));
+  return refuse(400,
+                proto::Refusal(proto::ErrorCode::JobKindUnknown, "у задачи другой вид: " + job.kind)
+                    .with("kind", job.kind));
 }
 
 // Queues a job of `kind` for a request record of type T, planned by `plan`.
@@ -54,8 +54,9 @@ Reply calc_outcome(const proto::JobView& job, const JobWork& work) {
   }
   const auto* outcome = std::get_if<proto::CalcOutcome>(&work.product);
   if (job.status != "done" || outcome == nullptr) {
-    return refuse(409, proto::Refusal(proto::ErrorCode::ResultAbsent, "задача завершилась без результата")
-                           .with("status", job.status));
+    return refuse(
+        409, proto::Refusal(proto::ErrorCode::ResultAbsent, "задача завершилась без результата")
+                 .with("status", job.status));
   }
   return ok(*outcome);
 }
@@ -66,9 +67,9 @@ void add_lab_job_routes(Router& router, DaemonState& state) {
   router.add("POST", "/v1/jobs/calc", start_job<proto::CalcJobRequest>(state, "calc", plan_calc));
   router.add("POST", "/v1/jobs/sweep",
              start_job<proto::SweepRequest>(state, "sweep", plan_talvor_sweep));
-  router.add("POST", "/v1/jobs/sweep-korrivane",
-             start_job<proto::KorrivaneSweepRequest>(state, "sweep_korrivane",
-                                                     plan_korrivane_sweep));
+  router.add(
+      "POST", "/v1/jobs/sweep-korrivane",
+      start_job<proto::KorrivaneSweepRequest>(state, "sweep_korrivane", plan_korrivane_sweep));
 
   router.add("GET", "/v1/jobs/{}",
              on_job(state, [](DaemonState&, proto::JobView& job, JobWork& work, const Call&) {

@@ -22,13 +22,12 @@ template <>
 struct talvor::json::Record<talvor::client::SweepPageQuery> {
   using T = client::SweepPageQuery;
   static constexpr std::string_view name = "RowsQuery";
-  static constexpr auto fields =
-      std::tuple{required("sort", &T::sort),
-                 required("desc", &T::desc),
-                 required("offset", &T::offset),
-                 required("limit", &T::limit),
-                 required("only_profitable", &T::only_profitable),
-                 required("only_passed", &T::only_passed),
-                 required("min_trades", &T::min_trades),
-                 defaulted("ranges", &T::ranges)};
+  static constexpr auto fields = std::tuple{required("sort", &T::sort),
+                                            required("desc", &T::desc),
+                                            required("offset", &T::offset),
+                                            required("limit", &T::limit),
+                                            required("only_profitable", &T::only_profitable),
+                                            required("only_passed", &T::only_passed),
+                                            required("min_trades", &T::min_trades),
+                                            defaulted("ranges", &T::ranges)};
 };
