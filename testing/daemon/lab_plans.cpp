@@ -113,10 +113,6 @@ Metrics metrics(Dice& dice, double capital, std::uint64_t bars) {
   return m;
 }
 
-double nth(const std::vector<double>& values, std::size_t i) {
-  return values[i];
-}
-
 }  // namespace
 
 std::size_t rows_made(const JobWork& work, std::size_t total) {
@@ -156,13 +152,13 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
     const auto at = positions(i, sizes);
     const Metrics m = metrics(dice, capital, bars);
     proto::SweepRowView row;
-    row.rsi_period = static_cast<std::uint32_t>(nth(values[0], at[0]));
-    row.rsi_entry = nth(values[1], at[1]);
-    row.tp_pct = nth(values[2], at[2]);
-    row.orders = static_cast<std::uint32_t>(nth(values[3], at[3]));
-    row.coverage_pct = nth(values[4], at[4]);
-    row.multiplier_pct = nth(values[5], at[5]);
-    row.log_coef = nth(values[6], at[6]);
+    row.rsi_period = static_cast<std::uint32_t>(values[0][at[0]]);
+    row.rsi_entry = values[1][at[1]];
+    row.tp_pct = values[2][at[2]];
+    row.orders = static_cast<std::uint32_t>(values[3][at[3]]);
+    row.coverage_pct = values[4][at[4]];
+    row.multiplier_pct = values[5][at[5]];
+    row.log_coef = values[6][at[6]];
     row.grid_shape = axes.grid_shape;
     row.exit_mode = axes.exit_mode;
     row.exit_base = axes.exit_base;

@@ -61,6 +61,10 @@ class LabRun : public ServerCommandTest {
         "daemon_sweep_rows", R"({"id":)" + std::to_string(id) + R"(,"query":)" + query + "}");
   }
 
+  std::int64_t page_of_talvor(std::int64_t id) {
+    return page(id, R"(["net_profit",true,0,10,false,false,0])").total;
+  }
+
   std::int64_t start_sweep(std::string_view extra = "") {
     return resolved<proto::JobCreated>("daemon_sweep_start",
                                        R"({"request":)" + sweep_request(extra) + "}")
@@ -156,6 +160,33 @@ TEST_F(LabRun, SweepRunsThroughItsStagesToPagesOfRows) {
                      R"(,"query":["net_profit",true,0,10,false,false,0,[["colour",1]]]})"),
             (Answer{false, R"({"code":"rows_filter_invalid","params":{"field":"colour"},)"
                            R"("message":"фильтр по полю colour неприменим"})"}));
+}
+
+TEST_F(LabRun, KorrivaneSweepPagesRowsWithTheirTargetSets) {
+  // 3 periods x 2 bands x 2 stops x 2 sides x 2 target sets = 48 combinations.
+  const std::string request =
+      R"({"request":{"symbol":"ETHUSDT","interval":"240","from_ms":)" + std::to_string(kYearStart) +
+      R"(,"to_ms":)" + std::to_string(kYearStart + 365 * 24 * kHour) +
+      R"(,"axes":{"sma_period":{"min":20,"max":40,"step":10},"band_pct":{"min":0.5,"max":1,)"
+      R"("step":0.5},"stop_pct":{"min":2,"max":3,"step":1},"sides":["both","long_only"],)"
+      R"("target_sets":[[{"price_pct":2,"size_pct":50}],[{"price_pct":1,"size_pct":30},)"
+      R"({"price_pct":3,"size_pct":70}]]},"margin":200,"leverage":3}})";
+  const auto id = resolved<proto::JobCreated>("daemon_sweep_korrivane", request).id;
+  standin_.finish_lab();
+  EXPECT_EQ(job(id).rows, 48);
+  const auto page = resolved<proto::KorrivaneSweepPage>(
+      "daemon_korrivane_rows",
+      R"({"id":)" + std::to_string(id) + R"(,"query":["profit",false,0,10,true,false,0]})");
+  EXPECT_EQ(page.total, 48);
+  EXPECT_LT(page.filtered, 48);
+  EXPECT_LE(page.rows.size(), 10u);
+  EXPECT_TRUE(std::ranges::all_of(page.rows, [](const auto& r) { return r.net_profit > 0; }));
+  EXPECT_TRUE(std::ranges::is_sorted(page.rows, {}, &proto::KorrivaneRowView::total_return_pct));
+  ASSERT_EQ(page.target_sets.size(), 2u);
+  EXPECT_EQ(page.target_sets[1].size(), 2u);
+  EXPECT_TRUE(std::ranges::all_of(page.rows, [](const auto& r) { return r.target_set < 2; }));
+  // A Talvor page of this job has no rows: the job made none of that family.
+  EXPECT_EQ(page_of_talvor(id), 0);
 }
 
 TEST_F(LabRun, CancelStopsARunningSweepAndDeleteRemovesIt) {
