@@ -31,7 +31,11 @@ Route start_job(DaemonState& state, std::string kind,
     if (!request) return request.error();
     std::lock_guard lock(state.mutex);
     JobWork work = plan(state, *request, call.request.body);
-    return ok(proto::JobCreated{queue_job(state, kind, call.request.body, std::move(work))});
+    const std::int64_t id = queue_job(state, kind, call.request.body, std::move(work));
+    // The list shows the job's window, as the interface's lab reads it.
+    state.jobs.back().from_ms = request->from_ms;
+    state.jobs.back().to_ms = request->to_ms;
+    return ok(proto::JobCreated{id});
   };
 }
 

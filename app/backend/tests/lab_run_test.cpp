@@ -78,7 +78,10 @@ TEST_F(LabRun, SweepRunsThroughItsStagesToPagesOfRows) {
   const auto sent = standin_.requests().back();
   EXPECT_EQ(sent.target, "/v1/jobs/sweep");
   EXPECT_EQ(sent.body, json::to_text(*json::from_text<proto::SweepRequest>(sweep_request())));
-  EXPECT_EQ(job(id).status, "queued");
+  const auto queued = job(id);
+  EXPECT_EQ(queued.status, "queued");
+  EXPECT_EQ(queued.from_ms, kYearStart);
+  EXPECT_EQ(queued.to_ms, kYearStart + 365 * 24 * kHour);
 
   standin_.step_lab();
   auto running = job(id);
