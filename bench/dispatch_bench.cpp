@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "null_host.hpp"
 #include "talvor/backend/invoke.hpp"
 #include "talvor/json/codec.hpp"
 
@@ -12,13 +13,7 @@ namespace {
 
 using namespace talvor;
 
-class NullHost : public backend::Host {
- public:
-  backend::Chained<std::filesystem::path> app_data_dir() const override { return "/tmp"; }
-  backend::Chained<std::filesystem::path> app_log_dir() const override { return "/tmp"; }
-  std::shared_ptr<backend::Keychain> keychain() override { return nullptr; }
-  void emit(std::string_view, std::string) override {}
-};
+using bench::NullHost;
 
 json::Value tree(std::string_view text) {
   return json::to_tree(*json::parse_text(text));

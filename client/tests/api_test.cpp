@@ -340,8 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
             "/v1/cache/backtest"}),
     CaseName{});
 
+// A year of hourly candles: enough history for the calculator's analysis.
 const proto::CalcJobRequest calc_request{
-    "BTCUSDT", talvor::engine::Timeframe::H1, 1, 2, 100, 5, 0.5, std::nullopt};
+    "BTCUSDT", talvor::engine::Timeframe::H1, 0, 31'536'000'000, 100, 5, 0.5, std::nullopt};
 
 INSTANTIATE_TEST_SUITE_P(
     LabJobs, Endpoints,
@@ -386,20 +387,22 @@ INSTANTIATE_TEST_SUITE_P(
             "only_profitable=false&min_trades=0"}),
     CaseName{});
 
-TEST_F(StandinTest, CalculatorJobIsQueuedAndItsOutcomeRead) {
+TEST_F(StandinTest, CalculatorJobIsQueuedThenRunsAndItsOutcomeRead) {
   const auto c = client();
   const auto created = run(client::calc_start(c, calc_request));
   ASSERT_TRUE(created) << created.error().display();
+  EXPECT_EQ(run(client::calc_result(c, created->id)).error().to_body().code, "result_not_ready");
+  const auto queued = run(client::jobs_page(c, std::nullopt, 1u));
+  ASSERT_TRUE(queued);
+  EXPECT_EQ(queued->jobs.at(0).status, "queued");
+  standin_.finish_lab();
   const auto outcome = run(client::calc_result(c, created->id));
   ASSERT_TRUE(outcome) << outcome.error().display();
   const auto* result = std::get_if<proto::CalcJobResult>(&*outcome);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->symbol, "BTCUSDT");
   EXPECT_EQ(result->interval, talvor::engine::Timeframe::H1);
-  const auto queued = run(client::jobs_page(c, std::nullopt, 1u));
-  ASSERT_TRUE(queued);
-  EXPECT_EQ(queued->jobs.at(0).status, "queued");
-  EXPECT_EQ(run(client::calc_result(c, 1)).error().to_body().code, "job_not_found");
+  EXPECT_EQ(run(client::calc_result(c, 999)).error().to_body().code, "job_not_found");
 }
 
 TEST(SweepRowsPath, FillsTheKeysInOrder) {

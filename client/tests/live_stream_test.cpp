@@ -10,6 +10,7 @@
 
 #include "case_name.hpp"
 #include "live_stream_fixture.hpp"
+#include "talvor/client/api_lab.hpp"
 #include "talvor/client/daemon_client.hpp"
 #include "talvor/client/pinning.hpp"
 
@@ -99,6 +100,51 @@ TEST(LiveStream, ApiPortServesRequestsBesideTheStreamAndRefusesAWrongToken) {
   wrong.token = talvor::json::Secret("tok-wrong");
   h.spawn(wrong);
   EXPECT_NE(reason_of(h.next()).find("HTTP 401"), std::string::npos);
+}
+
+// The stand-in's lab tells the stream of every stage a job passes, as the
+// server does: queued, loading the history, simulating with its count, done.
+TEST(LiveStream, LabJobsSendTheirStagesAsJobEvents) {
+  LiveStreamHarness h(StreamAt::ApiPort);
+  h.spawn();
+  expect_connected(h.next());
+  auto client = talvor::client::DaemonClient::create(h.endpoint());
+  ASSERT_TRUE(client);
+  talvor::proto::SweepRequest request;
+  request.symbol = "BTCUSDT";
+  request.interval = talvor::engine::Timeframe::H1;
+  request.to_ms = 400 * 3'600'000;
+  request.axes.rsi_period = {14, 14, 1};
+  request.axes.rsi_entry = {30, 30, 1};
+  request.axes.tp_pct = {0.5, 5, 0.5};
+  request.axes.orders = {5, 5, 1};
+  request.axes.coverage_pct = {20, 20, 1};
+  request.axes.multiplier_pct = {10, 10, 1};
+  request.axes.log_coef = {1, 1, 1};
+  request.margin = 100;
+  boost::asio::io_context io;
+  auto started = boost::asio::co_spawn(io, talvor::client::sweep_start(*client, request),
+                                       boost::asio::use_future);
+  io.run();
+  const auto created = started.get();
+  ASSERT_TRUE(created);
+  h.api().finish_lab();
+  std::vector<std::string> seen;
+  std::string last_params;
+  while (true) {
+    const auto event = server_event(h.next());
+    const auto* job = std::get_if<talvor::proto::JobEvent>(&event);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->id, created->id);
+    seen.push_back(job->status + "/" + job->stage_code.value_or(""));
+    if (job->stage_params) last_params = talvor::json::to_text(*job->stage_params);
+    if (job->status == "done") break;
+  }
+  std::vector<std::string> expected = {"queued/queued", "running/loading_candles"};
+  expected.insert(expected.end(), 9, "running/simulating");
+  expected.push_back("done/done");
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(last_params, R"({"done":9,"total":10})");
 }
 
 // Every way a connection fails or ends: the reason, and a reconnect after it.

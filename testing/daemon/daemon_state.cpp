@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lab_plans.hpp"
+#include "lab_runner.hpp"
 #include "talvor/engine/dca_grid.hpp"
 
 namespace talvor::standin {
@@ -49,14 +51,7 @@ DaemonState::DaemonState() {
   primary_keys.api_key_masked = "abcd…wxyz";
   primary_keys.mode = "demo";
   primary_keys.exchange = proto::ExchangeId::Bybit;
-  jobs.push_back({.id = 1,
-                  .kind = "sweep",
-                  .status = "done",
-                  .progress = 100,
-                  .stage = "done",
-                  .created_ms = now_ms - kDay,
-                  .params_json = "{}",
-                  .rows = 1200});
+  seed_finished_sweep();
   cache.series = {{"BTCUSDT", engine::Timeframe::M1, 525'600, now_ms - 365 * kDay, now_ms},
                   {"ETHUSDT", engine::Timeframe::M1, 262'800, now_ms - 182 * kDay, now_ms}};
   cache.total_rows = 788'400;
@@ -64,6 +59,32 @@ DaemonState::DaemonState() {
   cache.backtest_bytes = 4'000'000;
   logs = {{now_ms, "INFO", "zudiziv", "started"},
           {now_ms + 1000, "WARN", "zudiziv::market", "reconnecting market data"}};
+}
+
+void DaemonState::seed_finished_sweep() {
+  // A year of hourly candles and 1,800 combinations, run a day ago.
+  proto::SweepRequest request;
+  request.symbol = "BTCUSDT";
+  request.interval = engine::Timeframe::H1;
+  request.from_ms = now_ms - 366 * kDay;
+  request.to_ms = now_ms - kDay;
+  request.axes.rsi_period = {14, 14, 1};
+  request.axes.rsi_entry = {20, 35, 5};
+  request.axes.tp_pct = {0.5, 3, 0.5};
+  request.axes.orders = {3, 7, 1};
+  request.axes.coverage_pct = {10, 30, 5};
+  request.axes.multiplier_pct = {0, 20, 10};
+  request.axes.log_coef = {1, 1, 1};
+  request.margin = 100;
+  request.leverage = 10;
+  request.min_trade_days = 10;
+  const std::string text = json::to_text(request);
+  const std::int64_t id = queue_job(*this, "sweep", text, plan_talvor_sweep(*this, request, text));
+  while (lab_step(*this)) {
+  }
+  for (auto& job : jobs) {
+    if (job.id == id) job.created_ms = now_ms - kDay;
+  }
 }
 
 const proto::ConnectionView* DaemonState::find_connection(std::int64_t id) const {

@@ -7,6 +7,7 @@
 // jobs, the candle cache and log lines.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "access_token.hpp"
+#include "lab_work.hpp"
 #include "talvor/engine/timeframe.hpp"
 #include "talvor/proto/archive.hpp"
 #include "talvor/proto/cache_stats.hpp"
@@ -61,10 +63,13 @@ class DaemonState {
   std::vector<proto::ArchivedCoinView> archive;
   std::int64_t next_archive_id = 1;
   std::vector<proto::JobView> jobs;
-  std::int64_t next_job_id = 2;
-  std::vector<std::uint64_t> cancelled_reports;
+  std::int64_t next_job_id = 1;
+  std::map<std::int64_t, JobWork> lab_work;  // by job id: what the job makes
+  std::optional<ReportWork> report;          // the one report the server holds
   std::uint64_t next_report_id = 1;
   proto::CacheStats cache;
+  // Sends a text frame to every client of the live stream; unset: nobody listens.
+  std::function<void(const std::string&)> publish;
 
   const proto::ConnectionView* find_connection(std::int64_t id) const;
 
@@ -94,6 +99,10 @@ class DaemonState {
   // Candles of a known symbol, one per interval, the last one ending before `end_ms`.
   std::vector<proto::WireKline> klines(const std::string& symbol, std::int64_t interval_ms,
                                        std::uint32_t limit, std::int64_t end_ms) const;
+
+ private:
+  // Job 1: a finished Talvor sweep, so the lab has rows from the start.
+  void seed_finished_sweep();
 };
 
 // The masked form the server shows of a key.

@@ -3,7 +3,7 @@
 // to pair with it.
 //
 //   talvor_daemon_standin --token TOKEN [--port N] [--address A] [--identity FILE] [--demo]
-//                         [--rate EVENTS_PER_SECOND]
+//                         [--rate EVENTS_PER_SECOND] [--lab-step-ms N]
 //
 // --token - reads the token from the first line of standard input, so that it
 // stands on no command line another user of the machine can list.
@@ -12,8 +12,10 @@
 // between runs. With --demo it starts as a believable server at the clock's
 // time: two exchange connections, running coins, an archive and a journal.
 // Its live stream carries a synthetic market for the chart the client
-// watches, tickers, the market status and running jobs' progress, at --rate
-// events per second (4 unless given; 0 sends none but the status and jobs).
+// watches, tickers and the market status, at --rate events per second (4
+// unless given; 0 sends none but the status).
+// Lab jobs and reports move on one stage every N milliseconds (400 unless
+// given; a sweep takes a dozen stages), so a window sees them run.
 
 #include <charconv>
 #include <chrono>
@@ -36,7 +38,7 @@ namespace {
 int usage(std::string_view problem = {}) {
   if (!problem.empty()) std::cerr << "talvor_daemon_standin: " << problem << "\n";
   std::cerr << "usage: talvor_daemon_standin --token TOKEN [--port N] [--address A] "
-               "[--identity FILE] [--demo] [--rate EVENTS_PER_SECOND]\n";
+               "[--identity FILE] [--demo] [--rate EVENTS_PER_SECOND] [--lab-step-ms N]\n";
   return 2;
 }
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   std::string identity_path;
   bool demo = false;
   double rate = 4;
+  std::chrono::milliseconds lab_step{400};
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--demo") {
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
       }
     } else if (flag == "--address") {
       options.address = value;
+    } else if (flag == "--lab-step-ms") {
+      const auto step = talvor::standin::parse_port(value);
+      if (!step || *step == 0) return usage("--lab-step-ms takes a number from 1 to 65535");
+      lab_step = std::chrono::milliseconds(*step);
     } else if (flag == "--identity") {
       identity_path = value;
     } else {
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
   standin->live().set_greeting({R"({"type":"market","connected":true})"});
   talvor::standin::MarketFeed market(standin->state(), standin->live(),
                                      {.events_per_second = rate});
+  standin->pace_lab(lab_step);
   // One line a script can read; the token is not printed, the caller chose it.
   std::cout << "listening port=" << standin->port() << " pin=" << standin->pin() << std::endl;
   standin->run();

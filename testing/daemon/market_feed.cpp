@@ -21,7 +21,6 @@ namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(10);
 constexpr std::int64_t kMarketEveryMs = 5'000;
-constexpr std::int64_t kJobsEveryMs = 1'000;
 
 std::int64_t wall_ms() {
   using namespace std::chrono;
@@ -45,7 +44,6 @@ struct MarketFeed::Impl {
   std::optional<std::string> last_watch_text;
   std::atomic<std::uint64_t> sent{0};
   std::int64_t next_market_ms = 0;
-  std::int64_t next_jobs_ms = 0;
   std::size_t ticker_turn = 0;
   std::jthread thread;
 
@@ -119,26 +117,6 @@ struct MarketFeed::Impl {
     send(proto::TickerEvent{symbol, price, day(random)});
   }
 
-  // Running jobs move on; one that reaches 100 % is done.
-  void advance_jobs() {
-    std::vector<proto::JobEvent> events;
-    {
-      std::lock_guard lock(state.mutex);
-      for (auto& job : state.jobs) {
-        if (job.status != "running") continue;
-        job.progress = std::min(100.0, job.progress + 2.5);
-        if (job.progress >= 100) {
-          job.status = "done";
-          job.stage = "done";
-          job.finished_ms = wall_ms();
-        }
-        events.push_back(
-            {job.id, job.status, job.progress, job.stage, job.stage_code, job.stage_params});
-      }
-    }
-    for (const auto& event : events) send(event);
-  }
-
   void run(const std::stop_token& stop) {
     double credit = 0;
     auto next_tick = std::chrono::steady_clock::now();
@@ -150,10 +128,6 @@ struct MarketFeed::Impl {
       if (now >= next_market_ms) {
         send(proto::MarketEvent{true});
         next_market_ms = now + kMarketEveryMs;
-      }
-      if (now >= next_jobs_ms) {
-        advance_jobs();
-        next_jobs_ms = now + kJobsEveryMs;
       }
       credit += options.events_per_second * std::chrono::duration<double>(kTick).count();
       // Mostly candle steps; every tenth event a ticker.

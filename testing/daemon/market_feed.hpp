@@ -3,7 +3,8 @@
 // in the demo or a test moves: for the chart the client watches last, a
 // candle that moves as a random walk and closes when its timeframe ends (then
 // sent once more with confirm true); tickers of that symbol and the watch
-// list's; the market connection's status; and progress of the running jobs.
+// list's; and the market connection's status (the lab's jobs report their own
+// progress as they run).
 // Events go out at the rate given, spread over ticks of 10 ms.
 
 #include <cstdint>

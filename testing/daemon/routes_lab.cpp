@@ -6,8 +6,11 @@
 namespace talvor::standin {
 namespace {
 
-Reply done() {
-  return Reply{200, R"({"ok":true})"};
+// A sweep reads the backtest candles while it runs.
+bool sweep_running(const DaemonState& state) {
+  return std::ranges::any_of(state.jobs, [](const proto::JobView& job) {
+    return job.kind != "calc" && job.status == "running";
+  });
 }
 
 }  // namespace
@@ -41,24 +44,6 @@ void add_lab_routes(Router& router, DaemonState& state) {
     return ok(out);
   });
 
-  router.add("DELETE", "/v1/jobs/{}", [&state](const Call& call) {
-    std::lock_guard lock(state.mutex);
-    std::erase_if(state.jobs, [&](const proto::JobView& job) {
-      return std::to_string(job.id) == call.captures[0];
-    });
-    return done();
-  });
-
-  router.add("POST", "/v1/jobs/{}/cancel", [&state](const Call& call) {
-    std::lock_guard lock(state.mutex);
-    for (auto& job : state.jobs) {
-      if (std::to_string(job.id) == call.captures[0] &&
-          (job.status == "queued" || job.status == "running"))
-        job.status = "cancelled";
-    }
-    return done();
-  });
-
   router.add("GET", "/v1/cache", [&state](const Call&) {
     std::lock_guard lock(state.mutex);
     return ok(state.cache);
@@ -82,6 +67,10 @@ void add_lab_routes(Router& router, DaemonState& state) {
 
   router.add("DELETE", "/v1/cache/backtest", [&state](const Call&) {
     std::lock_guard lock(state.mutex);
+    if (sweep_running(state)) {
+      return refuse(409, proto::ErrorCode::BacktestCacheBusy,
+                    "идёт перебор: кэш истории нельзя очистить");
+    }
     state.cache.backtest_bytes = 0;
     return ok(state.cache);
   });

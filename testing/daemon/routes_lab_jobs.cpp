@@ -1,81 +1,118 @@
 // Starting sweeps, calculator jobs and reports, and reading what they made.
-// The stand-in runs nothing: a started job waits in the queue, a calculator
-// job answers with its window and no take variants, a report stays running.
+// A started job is queued and runs in steps (lab_runner.hpp); what it makes
+// is planned from its request when it is started (lab_plans.hpp).
 #include <algorithm>
 
 #include "api_routes.hpp"
-#include "talvor/proto/calc_job.hpp"
+#include "lab_pages.hpp"
+#include "lab_plans.hpp"
+#include "lab_runner.hpp"
 #include "talvor/proto/candle_columns.hpp"
-#include "talvor/proto/lab_requests.hpp"
-#include "talvor/proto/report.hpp"
-#include "talvor/proto/sweep_page.hpp"
 
 namespace talvor::standin {
 namespace {
-
-const proto::JobView* find_job(const DaemonState& state, const std::string& id) {
-  for (const auto& job : state.jobs) {
-    if (std::to_string(job.id) == id) return &job;
-  }
-  return nullptr;
-}
 
 Reply no_job() {
   return refuse(404, proto::ErrorCode::JobNotFound, "задача не найдена");
 }
 
-// Queues a job of `kind` for a request record of type T.
+Reply other_kind(const proto::JobView& job) {
+  return refuse(400,
+                proto::Refusal(proto::ErrorCode::JobKindUnknown, "у задачи другой вид: " + job.kind)
+                    .with("kind", job.kind));
+}
+
+// Queues a job of `kind` for a request record of type T, planned by `plan`.
 template <class T>
-Route start_job(DaemonState& state, std::string kind) {
-  return [&state, kind](const Call& call) {
+Route start_job(DaemonState& state, std::string kind,
+                JobWork (*plan)(const DaemonState&, const T&, std::string_view)) {
+  return [&state, kind, plan](const Call& call) {
     auto request = body_of<T>(call);
     if (!request) return request.error();
     std::lock_guard lock(state.mutex);
-    proto::JobView job;
-    job.id = state.next_job_id++;
-    job.kind = kind;
-    job.status = "queued";
-    job.stage = "queued";
-    job.params_json = call.request.body;
-    state.jobs.push_back(job);
-    return ok(proto::JobCreated{job.id});
+    JobWork work = plan(state, *request, call.request.body);
+    const std::int64_t id = queue_job(state, kind, call.request.body, std::move(work));
+    // The list shows the job's window, as the interface's lab reads it.
+    state.jobs.back().from_ms = request->from_ms;
+    state.jobs.back().to_ms = request->to_ms;
+    return ok(proto::JobCreated{id});
   };
+}
+
+// A route on one job of the list, with the state locked; an unknown id is 404.
+template <class JobRoute>
+Route on_job(DaemonState& state, JobRoute route) {
+  return [&state, route](const Call& call) {
+    std::lock_guard lock(state.mutex);
+    const auto id = parse_id(call.captures[0]);
+    auto job = std::ranges::find_if(state.jobs, [&](const auto& j) { return id && j.id == *id; });
+    if (job == state.jobs.end()) return no_job();
+    return route(state, *job, state.lab_work[job->id], call);
+  };
+}
+
+Reply calc_outcome(const proto::JobView& job, const JobWork& work) {
+  if (job.kind != "calc") return other_kind(job);
+  if (job.status == "queued" || job.status == "running") {
+    return refuse(409, proto::ErrorCode::ResultNotReady, "результата ещё нет");
+  }
+  const auto* outcome = std::get_if<proto::CalcOutcome>(&work.product);
+  if (job.status != "done" || outcome == nullptr) {
+    return refuse(
+        409, proto::Refusal(proto::ErrorCode::ResultAbsent, "задача завершилась без результата")
+                 .with("status", job.status));
+  }
+  return ok(*outcome);
 }
 
 }  // namespace
 
 void add_lab_job_routes(Router& router, DaemonState& state) {
-  router.add("POST", "/v1/jobs/calc", start_job<proto::CalcJobRequest>(state, "calc"));
-  router.add("POST", "/v1/jobs/sweep", start_job<proto::SweepRequest>(state, "sweep"));
-  router.add("POST", "/v1/jobs/sweep-korrivane",
-             start_job<proto::KorrivaneSweepRequest>(state, "sweep_korrivane"));
+  router.add("POST", "/v1/jobs/calc", start_job<proto::CalcJobRequest>(state, "calc", plan_calc));
+  router.add("POST", "/v1/jobs/sweep",
+             start_job<proto::SweepRequest>(state, "sweep", plan_talvor_sweep));
+  router.add(
+      "POST", "/v1/jobs/sweep-korrivane",
+      start_job<proto::KorrivaneSweepRequest>(state, "sweep_korrivane", plan_korrivane_sweep));
 
-  router.add("GET", "/v1/jobs/{}", [&state](const Call& call) {
-    std::lock_guard lock(state.mutex);
-    const auto* job = find_job(state, call.captures[0]);
-    if (job == nullptr || job->kind != "calc") return no_job();
-    const auto request = json::from_text<proto::CalcJobRequest>(job->params_json);
-    proto::CalcJobResult result;
-    if (request) {
-      result.symbol = request->symbol;
-      result.interval = request->interval;
-      result.from_ms = request->from_ms;
-      result.to_ms = request->to_ms;
-    }
-    return ok(proto::CalcOutcome(result));
-  });
+  router.add("GET", "/v1/jobs/{}",
+             on_job(state, [](DaemonState&, proto::JobView& job, JobWork& work, const Call&) {
+               return calc_outcome(job, work);
+             }));
 
-  router.add("GET", "/v1/jobs/{}/rows", [&state](const Call& call) {
-    std::lock_guard lock(state.mutex);
-    const auto* job = find_job(state, call.captures[0]);
-    return job ? ok(proto::SweepPage{{}, 0, job->rows.value_or(0)}) : no_job();
-  });
+  router.add("POST", "/v1/jobs/{}/cancel",
+             on_job(state, [](DaemonState& s, proto::JobView& job, JobWork&, const Call&) {
+               cancel_job(s, job);
+               return Reply{200, R"({"ok":true})"};
+             }));
 
-  router.add("GET", "/v1/jobs/{}/korrivane-rows", [&state](const Call& call) {
-    std::lock_guard lock(state.mutex);
-    const auto* job = find_job(state, call.captures[0]);
-    return job ? ok(proto::KorrivaneSweepPage{{}, 0, job->rows.value_or(0), {}}) : no_job();
-  });
+  router.add("DELETE", "/v1/jobs/{}",
+             on_job(state, [](DaemonState& s, proto::JobView& job, JobWork&, const Call&) {
+               const std::int64_t id = job.id;
+               s.lab_work.erase(id);
+               std::erase_if(s.jobs, [id](const proto::JobView& j) { return j.id == id; });
+               return Reply{200, R"({"ok":true})"};
+             }));
+
+  // A page while the sweep runs holds the rows made so far. The rows of the
+  // other family's page are none: that sweep made no such rows.
+  router.add("GET", "/v1/jobs/{}/rows",
+             on_job(state, [](DaemonState&, proto::JobView& job, JobWork& work, const Call& call) {
+               if (job.kind == "calc") return other_kind(job);
+               const auto* made = std::get_if<TalvorRows>(&work.product);
+               if (made == nullptr) return talvor_page({}, call);
+               return talvor_page(std::span(made->rows).first(rows_made(work, made->rows.size())),
+                                  call);
+             }));
+
+  router.add("GET", "/v1/jobs/{}/korrivane-rows",
+             on_job(state, [](DaemonState&, proto::JobView& job, JobWork& work, const Call& call) {
+               if (job.kind == "calc") return other_kind(job);
+               const auto* made = std::get_if<KorrivaneRows>(&work.product);
+               if (made == nullptr) return korrivane_page({}, KorrivaneRows{}, call);
+               return korrivane_page(
+                   std::span(made->rows).first(rows_made(work, made->rows.size())), *made, call);
+             }));
 
   router.add("GET", "/v1/backtest/candles", [&state](const Call& call) {
     const std::string* symbol = call.param("symbol");
@@ -107,26 +144,24 @@ void add_lab_job_routes(Router& router, DaemonState& state) {
     auto request = body_of<proto::ReportRequest>(call);
     if (!request) return request.error();
     std::lock_guard lock(state.mutex);
-    return ok(proto::ReportTicket{state.next_report_id++});
+    const std::uint64_t id = state.next_report_id++;
+    return ok(proto::ReportTicket{
+        start_report(state, plan_report(state, id, *request, call.request.body))});
   });
 
+  // The server holds one report: an older id, or any after a restart, is gone.
   router.add("GET", "/v1/backtest/report/{}", [&state](const Call& call) {
     std::lock_guard lock(state.mutex);
-    const std::string& id = call.captures[0];
-    if (std::ranges::any_of(state.cancelled_reports,
-                            [&](std::uint64_t r) { return std::to_string(r) == id; }))
-      return ok(proto::ReportStatus(proto::ReportCancelled{}));
-    for (std::uint64_t r = 1; r < state.next_report_id; ++r) {
-      if (std::to_string(r) == id)
-        return ok(proto::ReportStatus(proto::ReportRunning{"calculating", "calculating", 50}));
-    }
-    return ok(proto::ReportStatus(proto::ReportGone{}));
+    if (!state.report || std::to_string(state.report->id) != call.captures[0])
+      return ok(proto::ReportStatus(proto::ReportGone{}));
+    return ok(state.report->status);
   });
 
   router.add("POST", "/v1/backtest/report/{}/cancel", [&state](const Call& call) {
     std::lock_guard lock(state.mutex);
-    for (std::uint64_t r = 1; r < state.next_report_id; ++r) {
-      if (std::to_string(r) == call.captures[0]) state.cancelled_reports.push_back(r);
+    if (state.report && std::to_string(state.report->id) == call.captures[0] &&
+        std::holds_alternative<proto::ReportRunning>(state.report->status)) {
+      state.report->status = proto::ReportCancelled{};
     }
     return Reply{200, R"({"ok":true})"};
   });

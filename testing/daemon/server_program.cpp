@@ -121,6 +121,7 @@ int serve(const ProgramEnvironment& environment, std::ostream& out, std::ostream
   Standin standin(std::move(options));
   out << "zudiziv " << version << " listening on " << environment.bind << " pin " << standin.pin()
       << std::endl;
+  standin.pace_lab(std::chrono::milliseconds(400));
   standin.run();
   return 0;
 }

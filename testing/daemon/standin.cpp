@@ -4,6 +4,7 @@
 
 #include "api_routes.hpp"
 #include "daemon_state.hpp"
+#include "lab_runner.hpp"
 
 namespace talvor::standin {
 
@@ -18,6 +19,7 @@ Standin::Standin(StandinOptions options) : state_(std::make_unique<DaemonState>(
   }
   add_api_routes(router_, *state_);
   live_ = std::make_unique<WsStandin>(identity_, state_->access_token);
+  state_->publish = [live = live_.get()](const std::string& text) { live->broadcast(text); };
   server_ =
       std::make_unique<HttpsServer>(identity_, [this](const Request& r) { return handle(r); });
   server_->serve_live_stream(*live_);
@@ -35,11 +37,27 @@ void Standin::run() {
   server_->run();
 }
 void Standin::stop() {
+  pacer_.reset();
   server_->stop();
 }
 
 std::string Standin::token() const {
   return state_->access_token->value();
+}
+
+void Standin::pace_lab(std::chrono::milliseconds step) {
+  pacer_.reset();
+  if (step.count() > 0) pacer_ = std::make_unique<LabPacer>(*state_, step);
+}
+
+bool Standin::step_lab() {
+  std::lock_guard lock(state_->mutex);
+  return lab_step(*state_);
+}
+
+void Standin::finish_lab() {
+  while (step_lab()) {
+  }
 }
 
 void Standin::script(const std::string& method, const std::string& path, Fault fault) {

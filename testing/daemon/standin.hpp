@@ -22,6 +22,7 @@
 namespace talvor::standin {
 
 class DaemonState;
+class LabPacer;
 
 // What a scripted path does instead of (or before) its normal answer.
 struct Fault {
@@ -69,6 +70,13 @@ class Standin {
   // The live stream at /v1/ws on the API port: events pushed, faults scripted.
   WsStandin& live() { return *live_; }
 
+  // The lab's jobs and reports move on one stage per step: every `step` on a
+  // clock of the stand-in's own (0 stops it), or when a test takes a step.
+  // A step tells the live stream what changed.
+  void pace_lab(std::chrono::milliseconds step);
+  bool step_lab();    // false when nothing was left to move
+  void finish_lab();  // steps until every job and the report have ended
+
  private:
   Reply handle(const Request& request);  // records the request and its reply
   Reply answer(const Request& request);  // the reply without a scripted fault
@@ -83,6 +91,7 @@ class Standin {
   std::unique_ptr<WsStandin> live_;  // before server_: its sessions use it to the end
   std::unique_ptr<HttpsServer> server_;
   std::uint16_t port_ = 0;
+  std::unique_ptr<LabPacer> pacer_;  // last: it stops before the state goes
 };
 
 }  // namespace talvor::standin

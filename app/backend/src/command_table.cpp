@@ -13,7 +13,9 @@
 #include "talvor/backend/commands/instruments.hpp"
 #include "talvor/backend/commands/journal.hpp"
 #include "talvor/backend/commands/lab_favorites.hpp"
+#include "talvor/backend/commands/lab_jobs.hpp"
 #include "talvor/backend/commands/lab_lists.hpp"
+#include "talvor/backend/commands/lab_reports.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/notifications.hpp"
 #include "talvor/backend/commands/pairing.hpp"
@@ -28,10 +30,10 @@ namespace talvor::backend {
 
 namespace {
 
-constexpr Command handler(std::string_view name, HandlerBody body = nullptr) {
+constexpr Command handler(std::string_view name, HandlerBody body) {
   return Command{name, RunsIn::Handler, body, nullptr};
 }
-constexpr Command task(std::string_view name, TaskBody body = nullptr) {
+constexpr Command task(std::string_view name, TaskBody body) {
   return Command{name, RunsIn::Task, nullptr, body};
 }
 
@@ -98,24 +100,24 @@ constexpr std::array table{
     task("live_connect", commands::live_connect),
     task("daemon_sync", commands::daemon_sync),
     // The lab.
-    task("daemon_sweep_start"),
-    task("daemon_sweep_korrivane"),
-    task("daemon_calc_start"),
-    task("daemon_jobs"),
-    task("daemon_job_cancel"),
-    task("daemon_job_delete"),
-    task("daemon_calc_result"),
-    task("daemon_sweep_rows"),
-    task("daemon_korrivane_rows"),
-    task("daemon_report_start"),
-    task("daemon_report_get"),
-    task("daemon_report_cancel"),
-    task("daemon_backtest_candles"),
-    task("daemon_backtest_instruments"),
-    task("daemon_cache_stats"),
-    task("daemon_cache_clear"),
-    task("daemon_cache_clear_symbol"),
-    task("daemon_cache_clear_backtest"),
+    task("daemon_sweep_start", commands::daemon_sweep_start),
+    task("daemon_sweep_korrivane", commands::daemon_sweep_korrivane),
+    task("daemon_calc_start", commands::daemon_calc_start),
+    task("daemon_jobs", commands::daemon_jobs),
+    task("daemon_job_cancel", commands::daemon_job_cancel),
+    task("daemon_job_delete", commands::daemon_job_delete),
+    task("daemon_calc_result", commands::daemon_calc_result),
+    task("daemon_sweep_rows", commands::daemon_sweep_rows),
+    task("daemon_korrivane_rows", commands::daemon_korrivane_rows),
+    task("daemon_report_start", commands::daemon_report_start),
+    task("daemon_report_get", commands::daemon_report_get),
+    task("daemon_report_cancel", commands::daemon_report_cancel),
+    task("daemon_backtest_candles", commands::daemon_backtest_candles),
+    task("daemon_backtest_instruments", commands::daemon_backtest_instruments),
+    task("daemon_cache_stats", commands::daemon_cache_stats),
+    task("daemon_cache_clear", commands::daemon_cache_clear),
+    task("daemon_cache_clear_symbol", commands::daemon_cache_clear_symbol),
+    task("daemon_cache_clear_backtest", commands::daemon_cache_clear_backtest),
     task("sweep_combinations", commands::sweep_combinations),
     // The account and the application.
     task("login_start", commands::login_start),
@@ -153,13 +155,6 @@ const Command* find_command(std::string_view name) {
     if (command.name == name) return &command;
   }
   return nullptr;
-}
-
-CommandError not_built(std::string_view name) {
-  std::string text = "команда ";
-  text += name;
-  text += " ещё не реализована в этой сборке";
-  return CommandError::detail(proto::ErrorCode::ClientInternal, std::move(text));
 }
 
 }  // namespace talvor::backend

@@ -39,12 +39,4 @@ Rejection server_failure(std::string_view command, client::ClientError error) {
   return Rejection{CommandError::from_chain(ErrorChain::of(std::move(error)))};
 }
 
-net::awaitable<Reply> answer_null(Call call, Prepare<json::Value> prepare) {
-  auto request = prepare(call);
-  if (!request) co_return std::unexpected(std::move(request).error());
-  auto reply = co_await std::move(*request);
-  if (!reply) co_return std::unexpected(server_failure(call.command, std::move(reply).error()));
-  co_return resolve_null();
-}
-
 }  // namespace talvor::backend

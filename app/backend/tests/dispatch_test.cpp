@@ -175,11 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("minGapPct":"1"})",
                  false,
                  R"("invalid args `minGapPct` for command `sweep_combinations`: invalid type: )"
-                 R"(string \"1\", expected f64")"},
-        CallCase{"body_not_built_yet", "daemon_cache_stats", "{}", false,
-                 R"({"code":"client_internal","params":{"detail":"команда daemon_cache_stats ещё )"
-                 R"(не реализована в этой сборке"},"message":"команда daemon_cache_stats ещё не )"
-                 R"(реализована в этой сборке"})"}),
+                 R"(string \"1\", expected f64")"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(CommandTable, HoldsNinetyFiveDistinctNamesSevenInTheHandler) {
@@ -195,40 +191,9 @@ TEST(CommandTable, HoldsNinetyFiveDistinctNamesSevenInTheHandler) {
                                                     "pairing_code", "pairing_has_maintenance_key",
                                                     "app_version", "app_platform"}));
   for (const Command& c : command_table()) {
-    if (c.built()) {
-      EXPECT_EQ(c.handler != nullptr, c.runs_in == RunsIn::Handler) << c.name;
-    }
+    EXPECT_EQ(c.handler != nullptr, c.runs_in == RunsIn::Handler) << c.name;
+    EXPECT_EQ(c.task != nullptr, c.runs_in == RunsIn::Task) << c.name;
   }
-}
-
-// The commands whose bodies are still to come. This list shrinks as bodies
-// land; a body that appears or disappears without updating it fails here.
-TEST(CommandTable, BodiesNotBuiltYet) {
-  std::vector<std::string_view> missing;
-  for (const Command& c : command_table()) {
-    if (!c.built()) missing.push_back(c.name);
-  }
-  const std::vector<std::string_view> expected = {
-      "daemon_sweep_start",
-      "daemon_sweep_korrivane",
-      "daemon_calc_start",
-      "daemon_jobs",
-      "daemon_job_cancel",
-      "daemon_job_delete",
-      "daemon_calc_result",
-      "daemon_sweep_rows",
-      "daemon_korrivane_rows",
-      "daemon_report_start",
-      "daemon_report_get",
-      "daemon_report_cancel",
-      "daemon_backtest_candles",
-      "daemon_backtest_instruments",
-      "daemon_cache_stats",
-      "daemon_cache_clear",
-      "daemon_cache_clear_symbol",
-      "daemon_cache_clear_backtest",
-  };
-  EXPECT_EQ(missing, expected);
 }
 
 TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {

@@ -40,18 +40,13 @@ using TaskBody = net::awaitable<Reply> (*)(Call);
 struct Command {
   std::string_view name;
   RunsIn runs_in;
-  HandlerBody handler = nullptr;  // set for RunsIn::Handler once its body is built
-  TaskBody task = nullptr;        // set for RunsIn::Task once its body is built
-
-  bool built() const { return handler != nullptr || task != nullptr; }
+  HandlerBody handler = nullptr;  // set for RunsIn::Handler
+  TaskBody task = nullptr;        // set for RunsIn::Task
 };
 
 std::span<const Command> command_table();
 
 // The entry whose name equals `name` byte for byte, or none.
 const Command* find_command(std::string_view name);
-
-// The answer of a command whose body is not in this build yet.
-CommandError not_built(std::string_view name);
 
 }  // namespace talvor::backend

@@ -82,7 +82,14 @@ net::awaitable<Reply> answer_record(Call call, Prepare<R> prepare) {
   co_return resolve(*reply);
 }
 
-// Runs the prepared request; answers null whatever JSON the server gave.
-net::awaitable<Reply> answer_null(Call call, Prepare<json::Value> prepare);
+// Runs the prepared request; answers null whatever the server's 2xx body held.
+template <class R>
+net::awaitable<Reply> answer_null(Call call, Prepare<R> prepare) {
+  auto request = prepare(call);
+  if (!request) co_return std::unexpected(std::move(request).error());
+  auto reply = co_await std::move(*request);
+  if (!reply) co_return std::unexpected(server_failure(call.command, std::move(reply).error()));
+  co_return resolve_null();
+}
 
 }  // namespace talvor::backend
