@@ -20,11 +20,15 @@ class Unpair : public ServerCommandTest {
   using ServerCommandTest::store_;
 
   Unpair() {
+    handler_.manage(AppState{store_, nullptr, live_});
     keychain_->put(Slot::VpsMaintenanceSshKey, maintenance_key());
     auto settings = store_->load();
     settings.cabinet_locale = "en";
     (void)store_->save(settings);
   }
+
+  // The live stream this device's commands start and drop.
+  std::shared_ptr<LiveState> live_ = std::make_shared<LiveState>();
 
   static std::string maintenance_key() {
     static const std::string key = installer::generate_maintenance_key()->private_key.reveal();
@@ -91,7 +95,10 @@ TEST_F(Unpair, ACoinThatDidNotResumeIsNamedAlone) {
 
 TEST_F(Unpair, ForgetsEverythingHereAndKeepsTheLanguage) {
   nothing_at_stake();
+  EXPECT_EQ(call("live_connect"), (Answer{true, "null"}));
+  ASSERT_TRUE(live_->is_active());
   EXPECT_EQ(call("forget_vps", R"({"removeDaemon":false})"), (Answer{true, "null"}));
+  EXPECT_FALSE(live_->is_active());
   EXPECT_EQ(held(), nothing);
   EXPECT_EQ(store_->load().cabinet_locale, "en");
   EXPECT_EQ(call("daemon_coins"),
@@ -170,18 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(Unpair, TheInstallingDeviceMayNotMerelyForget) {
+  EXPECT_EQ(call("live_connect"), (Answer{true, "null"}));
   EXPECT_EQ(call("pairing_forget_here"),
             refused(R"({"code":"maintenance_key_here","message":"на этом устройстве ключ )"
                     R"(обслуживания сервера — отключайте сервер в Настройки → Сброс"})"));
   EXPECT_EQ(held(), everything);
+  EXPECT_TRUE(live_->is_active());
 }
 
 // A device that joined by code forgets the server and nothing else: the
 // server is not asked, and forgetting twice is fine.
 TEST_F(Unpair, AJoinedDeviceForgetsOnlyItself) {
   (void)keychain_->remove(Slot::VpsMaintenanceSshKey);
+  EXPECT_EQ(call("live_connect"), (Answer{true, "null"}));
   standin_.clear_requests();
   EXPECT_EQ(call("pairing_forget_here"), (Answer{true, "null"}));
+  EXPECT_FALSE(live_->is_active());
   EXPECT_EQ(call("pairing_forget_here"), (Answer{true, "null"}));
   EXPECT_EQ(held(), nothing);
   EXPECT_EQ(store_->load().cabinet_locale, "en");
