@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talvor::fuzz::check_stable(json::from_text<cabinet::LabListsPage>(text));
   talvor::fuzz::check_stable(json::from_text<cabinet::LibraryPage>(text));
   talvor::fuzz::check_stable(json::from_text<cabinet::SharedSetting>(text));
-  talvor::fuzz::check_stable_keeping_secrets(json::from_text<cabinet::DeviceCodeResponse>(text),
-                                             text, token_keys);
+  talvor::fuzz::check_stable(json::from_text<cabinet::DeviceCodeResponse>(text));
+  talvor::fuzz::check_stable_keeping_secrets(text, token_keys, [](const json::Value& v) {
+    return json::from_text<cabinet::DeviceCodeResponse>(json::to_text(v));
+  });
   return 0;
 }

@@ -48,42 +48,39 @@ void read_text_and_tree(std::string_view text) {
   if (auto value = json::parse_text(text)) check_stable(json::from_tree<T>(json::to_tree(*value)));
 }
 
-// The strings at any of the secret keys, at any depth of the value, that are
-// long enough and stand nowhere else in the input: an error that holds one
-// can only have taken it from a secret.
-inline void collect_secrets(const json::Value& v, std::span<const std::string_view> keys,
-                            std::string_view input, std::vector<std::string>& out) {
+// Marks every string at one of the secret keys, at any depth, with a text no
+// reader's own words hold; returns how many it marked.
+inline std::size_t mark_secrets(json::Value& v, std::span<const std::string_view> keys) {
+  std::size_t marked = 0;
   if (v.kind() == json::Kind::Array) {
-    for (const json::Value& e : v.as_array()) collect_secrets(e, keys, input, out);
+    for (json::Value& e : v.as_array()) marked += mark_secrets(e, keys);
   } else if (v.kind() == json::Kind::Object) {
-    for (const auto& m : v.as_object()) {
+    for (auto& m : v.as_object()) {
       for (std::string_view key : keys) {
         if (m.key != key || m.value.kind() != json::Kind::String) continue;
-        const std::string& s = m.value.as_string();
-        if (s.size() >= 12 && input.find(s) == input.rfind(s)) out.push_back(s);
+        m.value = json::Value("zq-secret-marker-" + std::to_string(marked++));
       }
-      collect_secrets(m.value, keys, input, out);
+      marked += mark_secrets(m.value, keys);
     }
   }
+  return marked;
 }
 
-inline void check_no_secret(const json::Error& error, std::string_view input,
-                            std::span<const std::string_view> secret_keys) {
-  const auto value = json::parse_text(input);
+// check_stable, then: with the input's secrets marked, a refused read's error
+// text holds none of them. `read` takes the marked value and reads it as the
+// target's reader does (from its text or its argument tree).
+template <class Read>
+void check_stable_keeping_secrets(std::string_view input,
+                                  std::span<const std::string_view> secret_keys, Read read) {
+  auto value = json::parse_text(input);
   if (!value) return;
-  std::vector<std::string> secrets;
-  collect_secrets(*value, secret_keys, input, secrets);
-  for (const std::string& s : secrets) {
-    if (error.message.find(s) != std::string::npos) broken("an error text holds no secret", s);
+  check_stable(read(*value));
+  if (mark_secrets(*value, secret_keys) == 0) return;
+  const auto marked = read(*value);
+  check_stable(marked);
+  if (!marked && marked.error().message.find("zq-secret-marker") != std::string::npos) {
+    broken("an error text holds no secret", marked.error().message);
   }
-}
-
-// check_stable, and for a refused read check_no_secret.
-template <class T>
-void check_stable_keeping_secrets(const json::Result<T>& read, std::string_view input,
-                                  std::span<const std::string_view> secret_keys) {
-  check_stable(read);
-  if (!read) check_no_secret(read.error(), input, secret_keys);
 }
 
 }  // namespace talvor::fuzz

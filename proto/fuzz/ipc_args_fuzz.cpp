@@ -35,11 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talvor::fuzz::check_stable(json::from_tree<proto::SweepRequest>(tree));
   talvor::fuzz::check_stable(json::from_tree<proto::KorrivaneSweepRequest>(tree));
   talvor::fuzz::check_stable(json::from_tree<proto::CalcJobRequest>(tree));
-  talvor::fuzz::check_stable_keeping_secrets(json::from_tree<proto::ExchangeKeysPush>(tree), text,
-                                             secret_keys);
-  talvor::fuzz::check_stable_keeping_secrets(json::from_tree<proto::ConnectionAddRequest>(tree),
-                                             text, secret_keys);
-  talvor::fuzz::check_stable_keeping_secrets(json::from_tree<proto::BybitKeyPush>(tree), text,
-                                             secret_keys);
+  talvor::fuzz::check_stable_keeping_secrets(text, secret_keys, [](const json::Value& v) {
+    return json::from_tree<proto::ExchangeKeysPush>(json::to_tree(v));
+  });
+  talvor::fuzz::check_stable_keeping_secrets(text, secret_keys, [](const json::Value& v) {
+    return json::from_tree<proto::ConnectionAddRequest>(json::to_tree(v));
+  });
+  talvor::fuzz::check_stable_keeping_secrets(text, secret_keys, [](const json::Value& v) {
+    return json::from_tree<proto::BybitKeyPush>(json::to_tree(v));
+  });
   return 0;
 }
