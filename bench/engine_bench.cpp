@@ -73,6 +73,14 @@ TalvorAxes cull_at_the_limit() {
   return a;
 }
 
+// As many levels as the limit above and more, but every grid is decided at its
+// ends (offset coefficients of 1 and above): the cull computes no level.
+TalvorAxes many_orders_decided_at_the_ends() {
+  TalvorAxes a = cull_at_the_limit();
+  a.log_coef = {1, 101, 1};
+  return a;
+}
+
 // The heaviest entry count the axes allow: eight distinct overlapping rsi axes
 // (eight slots, the capacity) on every timeframe with 10,000 values per range,
 // the most the walk takes before it counts by the plain product.
@@ -110,6 +118,9 @@ void BM_CountGrid_Saturating(benchmark::State& s) {
 void BM_CountGrid_CullAtTheWorkLimit(benchmark::State& s) {
   run(s, cull_at_the_limit(), 0.001);
 }
+void BM_CountGrid_ManyOrdersDecidedAtTheEnds(benchmark::State& s) {
+  run(s, many_orders_decided_at_the_ends(), 0.1);
+}
 
 void BM_CountGrid_HeaviestEntryWalk(benchmark::State& s) {
   run(s, heaviest_entry_walk(), 0);
@@ -120,6 +131,7 @@ BENCHMARK(BM_CountGrid_LargestForm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_LargestFormNoCull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_Saturating)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_CullAtTheWorkLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountGrid_ManyOrdersDecidedAtTheEnds)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountGrid_HeaviestEntryWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,19 +19,6 @@ struct NamedRefusalBody {
 
 constexpr std::size_t failure_text_limit = 300;
 
-// Byte length of the first `count` Unicode scalar values of UTF-8 text, or npos
-// when the text holds no more than that.
-std::size_t prefix_of_scalars(std::string_view text, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-    if (seen == count) return i;
-    ++seen;
-  }
-  return std::string_view::npos;
-}
-
 }  // namespace
 
 }  // namespace talvor::cabinet
@@ -65,7 +52,7 @@ std::string readable_failure(std::string_view text) {
       if (!m.empty()) return std::string(m);
     }
   }
-  const std::size_t cut = prefix_of_scalars(trimmed, failure_text_limit);
+  const std::size_t cut = json::prefix_of_scalars(trimmed, failure_text_limit);
   if (cut != std::string_view::npos) return std::string(trimmed.substr(0, cut)) + "…";
   return std::string(trimmed);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "talvor/https/transport.hpp"
+#include "talvor/json/error_text.hpp"
 
 namespace talvor::cabinet {
 
@@ -53,15 +54,17 @@ std::optional<std::uint16_t> port_number(std::string_view text) {
 }  // namespace
 
 std::expected<Origin, std::string> parse_origin(std::string_view text) {
+  // The setting may hold anything; the error quotes a bounded, printable copy.
+  const std::string quoted = json::quoted_in_error(text, json::QuoteMark::AsIs);
   const auto parsed = boost::urls::parse_uri(text);
-  if (!parsed) return std::unexpected("не адрес сайта: " + std::string(text));
+  if (!parsed) return std::unexpected("не адрес сайта: " + quoted);
   const boost::urls::url_view& u = *parsed;
   if (u.scheme_id() != boost::urls::scheme::https) {
-    return std::unexpected("адрес сайта должен начинаться с https://: " + std::string(text));
+    return std::unexpected("адрес сайта должен начинаться с https://: " + quoted);
   }
   if (u.has_userinfo() || !u.encoded_path().empty() || u.has_query() || u.has_fragment() ||
       u.encoded_host().empty()) {
-    return std::unexpected("адрес сайта — только схема, хост и порт: " + std::string(text));
+    return std::unexpected("адрес сайта — только схема, хост и порт: " + quoted);
   }
   Origin o;
   o.text = std::string(text);
@@ -70,7 +73,7 @@ std::expected<Origin, std::string> parse_origin(std::string_view text) {
     // Read as a decimal here: a number that does not fit 16 bits must be
     // refused, not wrapped round to another port.
     const auto port = port_number(u.port());
-    if (!port) return std::unexpected("неверный порт: " + std::string(text));
+    if (!port) return std::unexpected("неверный порт: " + quoted);
     o.port = *port;
   }
   return o;

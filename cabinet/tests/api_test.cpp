@@ -656,6 +656,14 @@ INSTANTIATE_TEST_SUITE_P(
                                only_origin}),
     [](const testing::TestParamInfo<OriginCase>& c) { return std::string(c.param.name); });
 
+TEST(Origins, ALongOrControlHoldingSettingIsQuotedCutAndEscaped) {
+  const std::string text = "https://ostel.com/\n" + std::string(300, 'a');
+  const auto origin = cabinet::parse_origin(text);
+  ASSERT_FALSE(origin.has_value());
+  EXPECT_EQ(origin.error(), std::string("не адрес сайта: ") + "https://ostel.com/\\n" +
+                                std::string(181, 'a') + "…");
+}
+
 TEST(ApiTransport, TimeLimitAndVerificationFailuresAreTransport) {
   standin::StandIn site;
   const auto untrusting = *cabinet::CabinetApi::build(site.origin(), cabinet::HttpsSettings{});

@@ -5,6 +5,7 @@
 
 #include "talvor/client/pinning.hpp"
 #include "talvor/client/text.hpp"
+#include "talvor/json/utf8.hpp"
 
 namespace talvor::client {
 namespace {
@@ -90,7 +91,9 @@ ErrorBody parse_error_body(std::string_view text) {
   if (is_blank(text)) {
     return ErrorBody::from(Refusal::detail(ErrorCode::Refused, std::string(kNoReasonText)));
   }
-  return ErrorBody::plain(std::string(text));
+  // The reply's bytes may be anything (a proxy's page in another encoding); the
+  // interface gets text, so each invalid sequence becomes U+FFFD.
+  return ErrorBody::plain(json::lossy_utf8(text));
 }
 
 bool is_pin_mismatch(const ErrorChain& failure) {

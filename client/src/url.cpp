@@ -14,13 +14,20 @@ bool is_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// inet_pton reads a C string, which ends at the first NUL: "1.2.3.4\0junk"
+// would pass as 1.2.3.4, so a text holding a NUL is no address.
+bool holds_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
 bool is_ipv4(std::string_view text) {
+  if (holds_nul(text)) return false;
   std::array<unsigned char, 4> out{};
   return inet_pton(AF_INET, std::string(text).c_str(), out.data()) == 1;
 }
 
 bool is_bracketed_ipv6(std::string_view text) {
-  if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
+  if (text.size() < 3 || text.front() != '[' || text.back() != ']' || holds_nul(text)) return false;
   std::array<unsigned char, 16> out{};
   const std::string inner(text.substr(1, text.size() - 2));
   return inet_pton(AF_INET6, inner.c_str(), out.data()) == 1;

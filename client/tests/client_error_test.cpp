@@ -136,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("message":"  Bad Gateway\n"})"},
         ParseCase{"json that is no error body", R"({"code":5})",
                   R"({"code":"refused","params":{"detail":"{\"code\":5}"},)"
-                  R"("message":"{\"code\":5}"})"}),
+                  R"("message":"{\"code\":5}"})"},
+        ParseCase{"invalid utf-8 becomes replacement characters",
+                  "<h\xF7"
+                  "7\xC3",
+                  "{\"code\":\"refused\",\"params\":{\"detail\":\"<h\uFFFD7\uFFFD\"},"
+                  "\"message\":\"<h\uFFFD7\uFFFD\"}"}),
     CaseName{});
 
 TEST(IsPinMismatch, LooksThroughTheWholeChain) {

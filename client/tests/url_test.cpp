@@ -42,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"hyphen at a label's edge", "-vps.example", false},
                     HostCase{"digits that are no IPv4 address", "1.2.3", false},
                     HostCase{"IPv4 out of range", "256.1.1.1", false},
-                    HostCase{"brackets around junk", "[vps]", false}),
+                    HostCase{"brackets around junk", "[vps]", false},
+                    HostCase{"IPv4 then a NUL and junk", std::string("17.0.0.1\0 x", 11), false},
+                    HostCase{"IPv6 then a NUL and junk", std::string("[::1\0 x]", 8), false}),
     CaseName{});
 
 TEST(Url, IpLiteralsGetNoServerName) {

@@ -85,14 +85,18 @@ StepCheck::StepCheck(std::uint32_t orders, GridShape shape, double coef)
   }
 }
 
-bool StepCheck::reaches(double coverage_pct, double min_gap_pct) const {
+std::optional<bool> StepCheck::decided_at_the_ends(double coverage_pct, double min_gap_pct) const {
   if (orders_ < 2 || !(coverage_pct > 0)) return true;  // no levels: no step is too small
-  if (steady_) {
-    const double smallest = end_fraction_ * coverage_pct;  // percent
-    const double margin = 1e-9 * (coverage_pct + std::abs(min_gap_pct));
-    if (smallest > min_gap_pct + margin) return true;
-    if (smallest < min_gap_pct - margin) return false;
-  }
+  if (!steady_) return std::nullopt;
+  const double smallest = end_fraction_ * coverage_pct;  // percent
+  const double margin = 1e-9 * (coverage_pct + std::abs(min_gap_pct));
+  if (smallest > min_gap_pct + margin) return true;
+  if (smallest < min_gap_pct - margin) return false;
+  return std::nullopt;
+}
+
+bool StepCheck::reaches(double coverage_pct, double min_gap_pct) const {
+  if (const auto decided = decided_at_the_ends(coverage_pct, min_gap_pct)) return *decided;
   // Prepared on the first coverage that needs every level, then reused.
   if (!terms_) terms_.emplace(orders_, shape_, coef_);
   return terms_->smallest_step(coverage_pct) * 100 >= min_gap_pct;
@@ -103,10 +107,11 @@ bool smallest_step_reaches(std::uint32_t orders, GridShape shape, double coverag
   return StepCheck(orders, shape, coef).reaches(coverage_pct, min_gap_pct);
 }
 
-std::vector<double> grid_levels_shaped(std::uint32_t orders, GridShape shape, double coverage_pct,
-                                       double coef) {
+json::Result<std::vector<double>> grid_levels_shaped(std::uint32_t orders, GridShape shape,
+                                                     double coverage_pct, double coef) {
+  TALVOR_TRY(check_grid_orders(orders));
   std::vector<double> levels;
-  if (orders < 2 || !(coverage_pct > 0) || orders > max_grid_orders) return levels;
+  if (orders < 2 || !(coverage_pct > 0)) return levels;
   levels.reserve(orders - 1);
   GridTerms(orders, shape, coef).for_each_level(coverage_pct, [&](double level) {
     levels.push_back(level);
@@ -122,10 +127,6 @@ double base_cost(std::uint32_t orders, double budget, double multiplier_pct) {
   if (std::isnan(sum) || sum < 1) sum = 1;
   return budget / sum;
 }
-
-}  // namespace talvor::engine
-
-namespace talvor::engine {
 
 json::Result<void> check_grid_orders(std::uint64_t orders) {
   if (orders <= max_grid_orders) return {};

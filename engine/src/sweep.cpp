@@ -26,14 +26,40 @@ std::uint32_t whole_orders(double v) {
   return static_cast<std::uint32_t>(r);
 }
 
+// The levels of the grids that the ends of the grid leave open, which the cull
+// computes one by one; a grid decided at its ends costs nothing, however many
+// orders it has.
+std::uint64_t levels_left_open(const std::vector<std::uint32_t>& orders,
+                               const std::vector<double>& coefs,
+                               const std::vector<double>& coverages, GridShape shape,
+                               double min_gap_pct) {
+  std::uint64_t levels = 0;  // at most 2,000,000 grids x 9,999 levels: no overflow
+  for (std::uint32_t o : orders) {
+    for (double c : coefs) {
+      const StepCheck check(o, shape, c);
+      for (double coverage : coverages) {
+        if (!check.decided_at_the_ends(coverage, min_gap_pct)) levels += o - 1;
+      }
+    }
+  }
+  return levels;
+}
+
+// Refuses a cull that would compute more than max_culled_levels levels one by
+// one. Counting them takes a pass over every grid, so it is made only when all
+// the grids together hold more levels than that.
 json::Result<void> check_cull_work(const std::vector<std::uint32_t>& orders,
-                                   std::uint64_t grids_per_order_count) {
-  std::uint64_t levels = 0;
+                                   const std::vector<double>& coefs,
+                                   const std::vector<double>& coverages, GridShape shape,
+                                   double min_gap_pct) {
+  std::uint64_t all_levels = 0;
   for (std::uint32_t o : orders) {
     TALVOR_TRY(check_grid_orders(o));
-    levels += o > 1 ? o - 1 : 0;  // at most 2,000,000 x 10,000: no overflow
+    all_levels += o > 1 ? o - 1 : 0;  // at most 2,000,000 x 10,000: no overflow
   }
-  levels = saturating_mul(levels, grids_per_order_count);
+  all_levels = saturating_mul(all_levels, coverages.size() * coefs.size());
+  if (all_levels <= max_culled_levels) return {};
+  const std::uint64_t levels = levels_left_open(orders, coefs, coverages, shape, min_gap_pct);
   if (levels <= max_culled_levels) return {};
   return json::fail("отсев по минимальному шагу сетки слишком долгий: " + std::to_string(levels) +
                     " уровней сетки, не больше " + std::to_string(max_culled_levels) +
@@ -58,7 +84,7 @@ json::Result<SweepCombinations> count_grid(const TalvorAxes& axes, double min_ga
   for (double v : axes.orders.enumerate()) orders.push_back(whole_orders(v));
   const auto coverages = axes.coverage_pct.enumerate();
   const auto coefs = coef.enumerate();
-  TALVOR_TRY(check_cull_work(orders, coverages.size() * coefs.size()));
+  TALVOR_TRY(check_cull_work(orders, coefs, coverages, axes.grid_shape, min_gap_pct));
 
   // Every grid is tried once. The coverage innermost lets each order count and
   // coefficient prepare its check once.
@@ -71,28 +97,6 @@ json::Result<SweepCombinations> count_grid(const TalvorAxes& axes, double min_ga
   }
   const std::uint64_t kept = saturating_mul(saturating_mul(entry, others), passing);
   return SweepCombinations{total, kept, total - kept};
-}
-
-std::expected<SweepCombinationsArgs, ArgumentError> read_sweep_combinations_args(
-    const json::Value& args) {
-  if (args.kind() != json::Kind::Object) {
-    return std::unexpected(ArgumentError{
-        "axes", "invalid type: " + json::describe(args) + ", expected a map of arguments"});
-  }
-  SweepCombinationsArgs out;
-  const json::Value* axes = args.find("axes");
-  if (axes == nullptr) {
-    return std::unexpected(ArgumentError{"axes", json::Source::missing_field("axes").message});
-  }
-  auto read = json::from_tree<TalvorAxes>(*axes);
-  if (!read) return std::unexpected(ArgumentError{"axes", read.error().message});
-  out.axes = std::move(*read);
-  if (const json::Value* gap = args.find("minGapPct")) {
-    auto value = json::from_tree<std::optional<double>>(*gap);
-    if (!value) return std::unexpected(ArgumentError{"minGapPct", value.error().message});
-    out.min_gap_pct = value->value_or(0);
-  }
-  return out;
 }
 
 }  // namespace talvor::engine

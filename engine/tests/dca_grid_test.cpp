@@ -28,7 +28,9 @@ class Levels : public testing::TestWithParam<LevelsCase> {};
 
 TEST_P(Levels, MatchExpected) {
   const auto& c = GetParam();
-  const auto levels = grid_levels_shaped(c.orders, c.shape, c.coverage_pct, c.coef);
+  const auto read = grid_levels_shaped(c.orders, c.shape, c.coverage_pct, c.coef);
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  const auto& levels = *read;
   ASSERT_EQ(levels.size(), c.levels.size());
   for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], c.levels[i], 1e-12) << i;
 }
@@ -50,18 +52,40 @@ INSTANTIATE_TEST_SUITE_P(
         LevelsCase{"power_negative", 3, GridShape::Power, 10, -1, {}},
         LevelsCase{"power_nan", 3, GridShape::Power, 10, nan, {}},
         LevelsCase{"power_infinite", 3, GridShape::Power, 10, inf, {}},
-        LevelsCase{"above_cap", max_grid_orders + 1, GridShape::Offset, 10, 1, {}},
-        LevelsCase{"huge", 4'000'000'000u, GridShape::Power, 10, 1, {}}),
+        LevelsCase{"at_cap_no_coverage", max_grid_orders, GridShape::Offset, 0, 1, {}}),
     [](const auto& c) { return std::string(c.param.name); });
 
+// Above the cap the grid is an error, whatever else would make it empty: a
+// caller must never show such a grid as one without levels.
+TEST(Levels, MoreOrdersThanTheCapIsAnError) {
+  struct Case {
+    std::uint32_t orders;
+    GridShape shape;
+    double coverage_pct;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{max_grid_orders + 1, GridShape::Offset, 10,
+                "слишком много ордеров в сетке: 10001, не больше 10000"},
+           Case{4'000'000'000u, GridShape::Power, 10,
+                "слишком много ордеров в сетке: 4000000000, не больше 10000"},
+           Case{max_grid_orders + 1, GridShape::Offset, 0,
+                "слишком много ордеров в сетке: 10001, не больше 10000"},
+       }) {
+    const auto levels = grid_levels_shaped(c.orders, c.shape, c.coverage_pct, 1);
+    ASSERT_FALSE(levels.has_value()) << c.orders;
+    EXPECT_EQ(levels.error().message, c.message);
+  }
+}
+
 TEST(Levels, OffsetLastLevelIsTheCoverage) {
-  const auto levels = grid_levels_shaped(max_grid_orders, GridShape::Offset, 30, 1.05);
+  const auto levels = grid_levels_shaped(max_grid_orders, GridShape::Offset, 30, 1.05).value();
   ASSERT_EQ(levels.size(), max_grid_orders - 1);
   EXPECT_NEAR(levels.back(), 0.3, 1e-9);
 }
 
 TEST(Levels, OffsetNonFiniteCoefPassesThrough) {
-  const auto levels = grid_levels_shaped(3, GridShape::Offset, 10, nan);
+  const auto levels = grid_levels_shaped(3, GridShape::Offset, 10, nan).value();
   ASSERT_EQ(levels.size(), 2u);
   EXPECT_TRUE(std::isnan(levels[0]));
 }

@@ -221,11 +221,15 @@ TEST(CountGrid, OrderCountsBeyondTheGridCapAreRefusedOnlyWhenCulled) {
   EXPECT_EQ(count(a, 0.0001), (SweepCombinations{11, 11, 0}));
 }
 
+// Only grids whose smallest step their ends leave open are computed level by
+// level, so only they count towards the work limit.
 TEST(CountGrid, CullBeyondTheWorkLimitIsRefused) {
   TalvorAxes a = single();
   a.orders = {10'000, 10'000, 1};  // 9,999 levels per grid
   a.coverage_pct = {1, 200, 1};
-  a.log_coef = {1, 101, 1};  // 20,200 grids: 201,979,800 levels
+  a.log_coef = {1, 101, 1};  // 20,200 grids, each decided at its ends
+  EXPECT_EQ(count(a, 0.1), (SweepCombinations{20'200, 0, 20'200}));
+  a.log_coef = {-100, 0, 1};  // no steady trend: 20,200 grids, 201,979,800 levels
   const auto refused = count_grid(a, 0.1);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message,
@@ -236,45 +240,6 @@ TEST(CountGrid, CullBeyondTheWorkLimitIsRefused) {
 
 TEST(CountGrid, ResultIsWrittenWithItsThreeKeys) {
   EXPECT_EQ(json::to_text(SweepCombinations{3, 2, 1}), R"({"total":3,"kept":2,"dropped":1})");
-}
-
-// ---- the command's arguments
-
-std::expected<SweepCombinationsArgs, ArgumentError> read_args(const std::string& text) {
-  return read_sweep_combinations_args(json::to_tree(*json::parse_text(text)));
-}
-
-const std::string kAxes =
-    R"({"rsi_period":[14,14,1],"rsi_entry":[30,30,1],"tp_pct":[1,1,1],"orders":[5,5,1],)"
-    R"("coverage_pct":[10,10,1],"multiplier_pct":[10,10,1],"log_coef":[1,1,1]})";
-
-TEST(SweepCombinationsArgs, MinGapAbsentNullOrNumber) {
-  for (const auto& [gap, expected] :
-       std::initializer_list<std::pair<std::string, double>>{{"", 0},
-                                                             {R"(,"minGapPct":null)", 0},
-                                                             {R"(,"minGapPct":2)", 2},
-                                                             {R"(,"minGapPct":-1.5)", -1.5}}) {
-    const auto r = read_args(R"({"axes":)" + kAxes + gap + "}");
-    ASSERT_TRUE(r.has_value()) << gap << ": " << r.error().reason;
-    EXPECT_EQ(r->min_gap_pct, expected) << gap;
-    EXPECT_EQ(r->axes, single());
-  }
-}
-
-TEST(SweepCombinationsArgs, RefusalsNameTheArgument) {
-  const std::pair<std::string, ArgumentError> cases[] = {
-      {"{}", {"axes", "missing field `axes`"}},
-      {R"({"axes":"x"})", {"axes", "invalid type: string \"x\", expected struct TalvorAxes"}},
-      {R"({"axes":{}})", {"axes", "missing field `rsi_period`"}},
-      {R"({"axes":)" + kAxes + R"(,"minGapPct":"1"})",
-       {"minGapPct", "invalid type: string \"1\", expected f64"}},
-      {"[]", {"axes", "invalid type: sequence, expected a map of arguments"}},
-  };
-  for (const auto& [text, error] : cases) {
-    const auto r = read_args(text);
-    ASSERT_FALSE(r.has_value()) << text;
-    EXPECT_EQ(r.error(), error) << text << ": " << r.error().reason;
-  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz_rules.hpp"
 #include "talvor/json/codec.hpp"
 
 namespace {
@@ -37,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)talvor::json::from_buffered<Probe>(*value);
     (void)talvor::json::from_tree<Probe>(talvor::json::to_tree(*value));
   }
-  (void)talvor::json::from_text<Probe>(text);
+  talvor::fuzz::check_stable(talvor::json::from_text<Probe>(text));
   return 0;
 }

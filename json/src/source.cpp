@@ -1,7 +1,6 @@
 #include "talvor/json/source.hpp"
 
-#include <cstdio>
-
+#include "talvor/json/error_text.hpp"
 #include "talvor/json/writer.hpp"
 
 namespace talvor::json {
@@ -19,40 +18,7 @@ std::string describe(const Number& n) {
 }
 
 std::string describe_string(std::string_view s) {
-  std::string out = "string \"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-  return out;
+  return "string \"" + quoted_in_error(s, QuoteMark::Escaped) + "\"";
 }
 
 std::string describe(const Value& v) {
@@ -145,7 +111,7 @@ Error Source::duplicate_field(std::string_view name) {
 }
 
 Error Source::unknown_variant(std::string_view name, std::string_view expected_list) {
-  return Error{"unknown variant `" + std::string(name) + "`, expected " +
+  return Error{"unknown variant `" + quoted_in_error(name, QuoteMark::AsIs) + "`, expected " +
                std::string(expected_list)};
 }
 

@@ -102,4 +102,15 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t prefix_of_scalars(std::string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    if (seen == count) return i;
+    ++seen;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace talvor::json

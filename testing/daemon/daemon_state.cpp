@@ -157,8 +157,11 @@ void DaemonState::open_position(proto::CoinStatusView& coin, std::uint32_t fille
   coin.grid_qty = {cost / price};
   const double coef =
       config.grid_shape == engine::GridShape::Power ? config.power_coef : config.log_coef;
-  for (double depth :
-       engine::grid_levels_shaped(config.orders, config.grid_shape, config.coverage_pct, coef)) {
+  // A coin's order count was checked against the grid's cap when it started.
+  const std::vector<double> depths =
+      engine::grid_levels_shaped(config.orders, config.grid_shape, config.coverage_pct, coef)
+          .value();
+  for (double depth : depths) {
     cost *= 1 + config.multiplier_pct / 100;
     const double level = price * (1 - depth);
     coin.grid_prices.push_back(level);

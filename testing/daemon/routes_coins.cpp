@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "api_routes.hpp"
+#include "talvor/engine/dca_grid.hpp"
 #include "talvor/proto/coin_actions.hpp"
 
 namespace talvor::standin {
@@ -160,6 +161,9 @@ void add_coin_routes(Router& router, DaemonState& state) {
                if (!config) return config.error();
                const std::string symbol = config->symbol;
                if (state.find_instrument(symbol) == nullptr) return symbol_not_listed(symbol);
+               if (auto checked = engine::check_grid_orders(config->orders); !checked) {
+                 return refuse(400, ErrorCode::Refused, checked.error().message);
+               }
                if (state.find_not_resumed(connection, symbol) != nullptr)
                  return not_resumed(symbol);
                if (state.find_coin(connection, symbol) != nullptr) {

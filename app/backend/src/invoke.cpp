@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "talvor/backend/logging.hpp"
+#include "talvor/json/error_text.hpp"
 
 namespace talvor::backend {
 
@@ -59,7 +60,7 @@ bool InvokeHandler::handle(std::string command, json::Value args, Respond respon
 }
 
 std::string command_not_found(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
+  return "Command " + json::quoted_in_error(command, json::QuoteMark::AsIs) + " not found";
 }
 
 void invoke(InvokeHandler& handler, std::string command, json::Value args, Respond respond) {

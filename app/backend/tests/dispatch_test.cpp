@@ -209,6 +209,16 @@ TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {
             R"("message":"application state is not ready"})");
 }
 
+// A name of megabytes with control bytes comes back cut and printable, not
+// as a rejection as large as the call.
+TEST_F(Dispatch, UnknownHugeNameIsQuotedShortAndEscaped) {
+  const auto [resolved, answer] = call(std::string(5'000'000, '\0') + "tail");
+  EXPECT_FALSE(resolved);
+  std::string zeros;
+  for (int i = 0; i < 200; ++i) zeros += "\\\\0";  // \0 in the text, \\0 in its JSON
+  EXPECT_EQ(answer, "\"Command " + zeros + "… not found\"");
+}
+
 TEST_F(Dispatch, ShareLinkTakeAnswersThePendingCodeOnce) {
   EXPECT_EQ(call("share_link_take"), std::make_pair(true, std::string("null")));
   handler_.share_links().store("ABCDE12345");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "talvor/backend/commands/grid_preview.hpp"
+#include "talvor/engine/dca_grid.hpp"
 
 using namespace talvor::backend::commands;
 using talvor::engine::GridShape;
@@ -30,7 +31,7 @@ PreviewLotRules rules_at(double price) {
 TEST(GridPreview, WorkedExampleWithRules) {
   GridPreviewInput in = spot_grid();
   in.rules = rules_at(100);
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   EXPECT_NEAR(p.base_cost, 100.0 / 7, 1e-12);
   EXPECT_NEAR(*p.base_qty, 1.42, 1e-12);  // 10 × 14.2857 / 100, floored to 0.01
   EXPECT_TRUE(p.base_placeable);
@@ -49,7 +50,7 @@ TEST(GridPreview, WorkedExampleWithRules) {
 }
 
 TEST(GridPreview, WithoutRulesEverythingIsPlaceableAndUnpriced) {
-  const GridPreview p = compute_grid_preview(spot_grid());
+  const GridPreview p = compute_grid_preview(spot_grid()).value();
   EXPECT_FALSE(p.base_qty);
   EXPECT_TRUE(p.base_placeable);
   for (const GridLevel& level : p.levels) {
@@ -63,7 +64,7 @@ TEST(GridPreview, WithoutRulesEverythingIsPlaceableAndUnpriced) {
 TEST(GridPreview, LeveragedGridHoldsBackTheFees) {
   GridPreviewInput in = spot_grid();
   in.spot = false;
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   EXPECT_NEAR(p.total, 100 / 1.01045, 1e-9);
   EXPECT_NEAR(p.reserve, 100 - 100 / 1.01045, 1e-9);
 }
@@ -73,11 +74,11 @@ TEST(GridPreview, LeverageBelowOneCountsAsOne) {
   one.spot = false;
   one.leverage = 1;
   one.rules = rules_at(100);
-  const std::string expected = talvor::json::to_text(compute_grid_preview(one));
+  const std::string expected = talvor::json::to_text(compute_grid_preview(one).value());
   for (double leverage : {0.5, 0.0, -3.0}) {
     GridPreviewInput in = one;
     in.leverage = leverage;
-    EXPECT_EQ(talvor::json::to_text(compute_grid_preview(in)), expected) << leverage;
+    EXPECT_EQ(talvor::json::to_text(compute_grid_preview(in).value()), expected) << leverage;
   }
 }
 
@@ -96,7 +97,7 @@ TEST_P(NoLevels, TotalIsTheFirstOrder) {
   in.orders = GetParam().orders;
   in.coverage_pct = GetParam().coverage_pct;
   in.grid_shape = GetParam().shape;  // the power shape without powerCoef has coefficient 0
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   EXPECT_TRUE(p.levels.empty());
   EXPECT_EQ(p.total, p.base_cost);
   EXPECT_EQ(p.effective, p.base_cost);
@@ -115,7 +116,7 @@ TEST(GridPreview, OneOrderThatIsNotPlaceableLeavesNothingEffective) {
   GridPreviewInput in = spot_grid();
   in.orders = 1;
   in.rules = PreviewLotRules{100, 0.01, 0.5, 1000, std::nullopt};  // minimum far above
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   EXPECT_FALSE(p.base_placeable);
   EXPECT_EQ(p.effective, 0);
   EXPECT_EQ(p.total, p.base_cost);
@@ -128,7 +129,7 @@ TEST(GridPreview, QuantityJustUnderAStepKeepsTheStep) {
   in.leverage = 1;
   in.margin = 0.29999999999;
   in.rules = PreviewLotRules{100, 0.001, 0.5, 0.001, std::nullopt};
-  EXPECT_NEAR(*compute_grid_preview(in).base_qty, 0.003, 1e-15);
+  EXPECT_NEAR(*compute_grid_preview(in).value().base_qty, 0.003, 1e-15);
 }
 
 TEST(GridPreview, HalfwayLevelPriceGoesAwayFromZero) {
@@ -136,15 +137,15 @@ TEST(GridPreview, HalfwayLevelPriceGoesAwayFromZero) {
   in.orders = 2;
   in.coverage_pct = 10;
   in.rules = PreviewLotRules{105, 0.01, 1, 0.01, std::nullopt};  // 0.9 × 105 = 94.5
-  EXPECT_EQ(*compute_grid_preview(in).levels[0].price, 95);
+  EXPECT_EQ(*compute_grid_preview(in).value().levels[0].price, 95);
 }
 
 TEST(GridPreview, NoMinimumNotionalLeavesOnlyTheQuantityTests) {
   GridPreviewInput in = spot_grid();
   in.rules = PreviewLotRules{100, 0.01, 0.5, 0.1, std::nullopt};
-  const GridPreview with_none = compute_grid_preview(in);
+  const GridPreview with_none = compute_grid_preview(in).value();
   in.rules->min_notional = 1e9;
-  const GridPreview with_huge = compute_grid_preview(in);
+  const GridPreview with_huge = compute_grid_preview(in).value();
   EXPECT_TRUE(with_none.base_placeable);
   EXPECT_FALSE(with_huge.base_placeable);
   EXPECT_EQ(with_huge.effective, 0);
@@ -153,7 +154,7 @@ TEST(GridPreview, NoMinimumNotionalLeavesOnlyTheQuantityTests) {
 TEST(GridPreview, ZeroPriceMakesNothingPlaceable) {
   GridPreviewInput in = spot_grid();
   in.rules = PreviewLotRules{0, 0.01, 0.5, 0.1, std::nullopt};
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   EXPECT_EQ(*p.base_qty, 0);
   EXPECT_FALSE(p.base_placeable);
   for (const GridLevel& level : p.levels) {
@@ -171,7 +172,7 @@ TEST(GridPreview, InfiniteQuantityIsNeverPlaceable) {
   in.orders = 2;
   in.coverage_pct = 100;
   in.rules = PreviewLotRules{100, 0, 0, 0.1, std::nullopt};
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   ASSERT_EQ(p.levels.size(), 1u);
   EXPECT_TRUE(std::isinf(*p.levels[0].qty));
   EXPECT_FALSE(p.levels[0].placeable);
@@ -182,11 +183,19 @@ TEST(GridPreview, InfiniteQuantityIsNeverPlaceable) {
 TEST(GridPreview, NegativeMarginCostsNothingBeyondTheFirstOrder) {
   GridPreviewInput in = spot_grid();
   in.margin = -100;
-  const GridPreview p = compute_grid_preview(in);
+  const GridPreview p = compute_grid_preview(in).value();
   EXPECT_LT(p.base_cost, 0);
   for (const GridLevel& level : p.levels) EXPECT_EQ(level.cost, 0);
   EXPECT_EQ(p.total, p.base_cost);
   EXPECT_EQ(p.reserve, 0);
+}
+
+TEST(GridPreview, MoreOrdersThanTheCapIsAnErrorNotAnEmptyGrid) {
+  GridPreviewInput in = spot_grid();
+  in.orders = talvor::engine::max_grid_orders + 1;
+  const auto p = compute_grid_preview(in);
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error().message, "слишком много ордеров в сетке: 10001, не больше 10000");
 }
 
 }  // namespace

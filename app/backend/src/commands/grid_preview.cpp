@@ -40,7 +40,7 @@ double round_to_tick(double price, double tick) {
 
 }  // namespace
 
-GridPreview compute_grid_preview(const GridPreviewInput& in) {
+json::Result<GridPreview> compute_grid_preview(const GridPreviewInput& in) {
   const double lev = std::max(in.leverage, 1.0);
   const double m = in.spot ? in.margin : in.margin / (1 + (2 * lev - 1) * fee_rate);
   const double reserve = in.margin - m;
@@ -65,7 +65,7 @@ GridPreview compute_grid_preview(const GridPreviewInput& in) {
   const bool power = in.grid_shape == engine::GridShape::Power;
   const double coef = power ? in.power_coef.value_or(0) : in.log_coef;
   const std::vector<double> depths =
-      engine::grid_levels_shaped(in.orders, in.grid_shape, in.coverage_pct, coef);
+      TALVOR_TRY(engine::grid_levels_shaped(in.orders, in.grid_shape, in.coverage_pct, coef));
 
   out.levels.reserve(depths.size());
   const double growth = 1 + in.multiplier_pct / 100;
@@ -100,11 +100,6 @@ std::expected<GridPreviewInput, Rejection> read_input(const Args& args) {
   in.margin = TALVOR_TRY(args.required<double>("margin"));
   in.leverage = TALVOR_TRY(args.required<double>("leverage"));
   in.orders = TALVOR_TRY(args.required<std::uint32_t>("orders"));
-  // A grid of billions of orders would allocate gigabytes on the main thread;
-  // refuse it like any other argument that cannot be used.
-  if (auto checked = engine::check_grid_orders(in.orders); !checked) {
-    return std::unexpected(args.invalid("orders", checked.error().message));
-  }
   in.coverage_pct = TALVOR_TRY(args.required<double>("coveragePct"));
   in.multiplier_pct = TALVOR_TRY(args.required<double>("multiplierPct"));
   in.log_coef = TALVOR_TRY(args.required<double>("logCoef"));
@@ -119,8 +114,14 @@ std::expected<GridPreviewInput, Rejection> read_input(const Args& args) {
 }  // namespace
 
 Reply grid_preview(const Call& call) {
-  const GridPreviewInput in = TALVOR_TRY(read_input(call.arguments()));
-  return resolve(compute_grid_preview(in));
+  const Args args = call.arguments();
+  const GridPreviewInput in = TALVOR_TRY(read_input(args));
+  // The only failure is an order count above the grid's cap (a grid of
+  // billions of orders would allocate gigabytes on the main thread): an
+  // argument the user can change, answered like one.
+  auto preview = compute_grid_preview(in);
+  if (!preview) return std::unexpected(args.invalid("orders", preview.error().message));
+  return resolve(*preview);
 }
 
 }  // namespace talvor::backend::commands

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "talvor/engine/sim.hpp"
+#include "talvor/json/error.hpp"
 
 namespace talvor::engine {
 
@@ -15,10 +16,12 @@ namespace talvor::engine {
 inline constexpr std::uint32_t max_grid_orders = 10'000;
 
 // Depths as fractions of the entry price (0.025 is 2.5 % below it), nearest
-// first, one per order after the first. Empty when orders < 2, when the
-// coverage is not positive, or when orders exceeds max_grid_orders.
-std::vector<double> grid_levels_shaped(std::uint32_t orders, GridShape shape, double coverage_pct,
-                                       double coef);
+// first, one per order after the first. Empty when orders < 2 or when the
+// coverage is not positive. More orders than max_grid_orders is the error of
+// check_grid_orders, not an empty grid: a caller must not show a grid of
+// thousands of orders as one without levels.
+json::Result<std::vector<double>> grid_levels_shaped(std::uint32_t orders, GridShape shape,
+                                                     double coverage_pct, double coef);
 
 // The first order's cost when each further order costs the previous one times
 // (1 + multiplier_pct / 100) and all of them together cost `budget`.
@@ -84,6 +87,9 @@ class StepCheck {
  public:
   StepCheck(std::uint32_t orders, GridShape shape, double coef);
   bool reaches(double coverage_pct, double min_gap_pct) const;
+  // The answer of reaches when the ends of the grid decide it in constant
+  // time; none when every level must be computed.
+  std::optional<bool> decided_at_the_ends(double coverage_pct, double min_gap_pct) const;
 
  private:
   std::uint32_t orders_;
@@ -97,10 +103,6 @@ class StepCheck {
 // StepCheck(orders, shape, coef).reaches(coverage_pct, min_gap_pct).
 bool smallest_step_reaches(std::uint32_t orders, GridShape shape, double coverage_pct, double coef,
                            double min_gap_pct);
-
-}  // namespace talvor::engine
-
-namespace talvor::engine {
 
 // Refuses an order count above max_grid_orders with a message the user can act
 // on; callers that take `orders` from outside check it before computing.

@@ -23,9 +23,10 @@ struct SweepCombinations {
 // Grid spaces larger than this are not culled one by one: every grid is kept.
 inline constexpr std::uint64_t max_culled_grids = 2'000'000;
 
-// The most grid levels the minimum-gap cull computes in one count: two million
-// grids of one hundred orders, the most the sweep form offers. A cull that
-// needs more is refused rather than left to run for minutes.
+// The most grid levels the minimum-gap cull computes one by one in a count:
+// two million grids of one hundred orders, the most the sweep form offers. Only
+// the grids whose smallest step their ends leave open count towards it; a cull
+// that needs more is refused rather than left to run for minutes.
 inline constexpr std::uint64_t max_culled_levels = 200'000'000;
 
 // total = entry x exit x multiplier x grid combinations, each count saturating
@@ -33,27 +34,10 @@ inline constexpr std::uint64_t max_culled_levels = 200'000'000;
 // combinations whose grid steps are all at least that far apart.
 //
 // The cull is computed exactly, one grid at a time without storing levels. It
-// is refused when an enumerated order count exceeds max_grid_orders or when it
-// would compute more than max_culled_levels levels; every other input counts.
+// is refused when an enumerated order count exceeds max_grid_orders or when the
+// grids it must compute level by level hold more than max_culled_levels
+// levels; every other input counts.
 json::Result<SweepCombinations> count_grid(const TalvorAxes& axes, double min_gap_pct);
-
-// The arguments of the `sweep_combinations` command.
-struct SweepCombinationsArgs {
-  TalvorAxes axes;
-  double min_gap_pct = 0;  // `minGapPct`: absent or null is 0
-};
-
-// A refused argument: its key and the reader's reason.
-struct ArgumentError {
-  std::string key;
-  std::string reason;
-  friend bool operator==(const ArgumentError&, const ArgumentError&) = default;
-};
-
-// Reads `axes` (required, a TalvorAxes in either form) and `minGapPct` (an
-// optional number) from the command's argument object, in that order.
-std::expected<SweepCombinationsArgs, ArgumentError> read_sweep_combinations_args(
-    const json::Value& args);
 
 }  // namespace talvor::engine
 

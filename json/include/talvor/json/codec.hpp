@@ -544,15 +544,18 @@ Result<void> read_field(Source& src, T& out, std::size_t i) {
   return readers[i](src, out);
 }
 
+// The keys of an object after its begin_object (and after any keys the caller
+// took itself), up to its end. A key equal to `taken` is one the caller read
+// already, so it is refused as a duplicate, as it would be in one pass.
 template <class T>
-Result<void> read_object_form(Source& src, T& out) {
+Result<void> read_object_members(Source& src, T& out, std::optional<std::string_view> taken) {
   constexpr std::size_t n = field_count<T>;
   static constexpr auto field_names = names<T>();
   static constexpr auto presence = presences<T>();
-  TALVOR_TRY(src.begin_object());
   std::bitset<n> seen;
   std::size_t hint = 0;
   while (auto key = TALVOR_TRY(src.next_key())) {
+    if (taken && *key == *taken) return std::unexpected(Source::duplicate_field(*taken));
     const int index = field_index<T>(*key, hint);
     if (index < 0) {
       TALVOR_TRY(src.skip());
@@ -570,6 +573,12 @@ Result<void> read_object_form(Source& src, T& out) {
     }
   }
   return {};
+}
+
+template <class T>
+Result<void> read_object_form(Source& src, T& out) {
+  TALVOR_TRY(src.begin_object());
+  return read_object_members(src, out, std::nullopt);
 }
 
 template <class T>
@@ -600,6 +609,13 @@ Result<void> read_record(Source& src, T& out, Forms forms = Forms::ObjectOrArray
   if (kind == Kind::Array && forms == Forms::ObjectOrArray)
     return detail::read_array_form(src, out);
   return std::unexpected(src.invalid_type(detail::struct_expectation(Record<T>::name)));
+}
+
+// The rest of an object whose begin_object and first key and value the caller
+// consumed (a tagged union's tag, `taken`): its other keys read into `out`.
+template <Described T>
+Result<void> read_rest_of_object(Source& src, T& out, std::string_view taken) {
+  return detail::read_object_members(src, out, taken);
 }
 
 // Writes the record's keys in declaration order, leaving out those whose

@@ -20,6 +20,11 @@ bool is_unicode_space(char32_t code);
 // The text without the characters of the Unicode White_Space property at both ends.
 std::string_view trim_unicode_space(std::string_view text);
 
+// Byte length of the first `count` Unicode scalar values of UTF-8 text, or
+// npos when the text holds no more than that. A stray continuation byte counts
+// with the character before it, so a cut never splits a sequence.
+std::size_t prefix_of_scalars(std::string_view text, std::size_t count);
+
 // The bytes as valid UTF-8: each maximal invalid subpart (the longest prefix of
 // a well-formed sequence, or one stray byte) becomes one U+FFFD.
 std::string lossy_utf8(std::string_view bytes);

@@ -53,8 +53,9 @@ struct GridPreview {
   double effective = 0;
 };
 
-// Never fails: impossible inputs give zeros, nulls and orders that are not placeable.
-GridPreview compute_grid_preview(const GridPreviewInput& input);
+// Fails only on more orders than the grid's cap (check_grid_orders); other
+// impossible inputs give zeros, nulls and orders that are not placeable.
+json::Result<GridPreview> compute_grid_preview(const GridPreviewInput& input);
 
 // The IPC command: reads the ten arguments by key and answers the preview.
 Reply grid_preview(const Call& call);
