@@ -44,8 +44,6 @@ CommandError from_preflight(const PreflightRefused& e, const std::string& text) 
 }
 
 // The tests of the walk, in their order; none matches a plain context text.
-// The account site's error kinds join this list, in their places before the
-// server client's error, with their module.
 std::optional<CommandError> recognise(const Cause& cause) {
   if (cause.as<LoginRequired>()) return CommandError::make(ErrorCode::LoginRequired, cause.text);
   if (cause.as<SessionExpired>()) {
@@ -64,6 +62,8 @@ std::optional<CommandError> recognise(const Cause& cause) {
   }
   if (const auto* e = cause.as<proto::Refusal>()) return CommandError::from(*e);
   if (const auto* e = cause.as<PreflightRefused>()) return from_preflight(*e, cause.text);
+  if (const auto* e = cause.as<cabinet::ApiError>()) return CommandError::from(*e);
+  if (const auto* e = cause.as<cabinet::OAuthError>()) return CommandError::from(*e);
   if (const auto* e = cause.as<client::ClientError>()) return CommandError::from(e->to_body());
   if (const auto* e = cause.as<proto::ErrorBody>()) return CommandError::from(*e);
   return std::nullopt;

@@ -7,6 +7,7 @@
 #include "talvor/backend/commands/grid_preview.hpp"
 #include "talvor/backend/commands/maintenance_key.hpp"
 #include "talvor/backend/commands/share_link_take.hpp"
+#include "talvor/backend/commands/sign_in.hpp"
 #include "talvor/backend/commands/sweep_combinations.hpp"
 
 namespace talvor::backend {
@@ -103,11 +104,11 @@ constexpr std::array table{
     task("daemon_cache_clear_backtest"),
     task("sweep_combinations", commands::sweep_combinations),
     // The account and the application.
-    task("login_start"),
-    task("login_poll"),
-    task("logout"),
-    task("session_status"),
-    task("set_locale"),
+    task("login_start", commands::login_start),
+    task("login_poll", commands::login_poll),
+    task("logout", commands::logout),
+    task("session_status", commands::session_status),
+    task("set_locale", commands::set_locale),
     task("lab_lists"),
     task("lab_list_save"),
     task("lab_list_delete"),

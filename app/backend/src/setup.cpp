@@ -20,7 +20,9 @@ Chained<AppState> setup_app(Host& host, ShareLinks& share_links, std::FILE* log_
   auto store = Store::create(*data_dir, host.keychain());
   if (!store) return std::unexpected(std::move(store).error());
   (*store)->audit_slots();
-  return AppState{std::move(*store)};
+  auto session = Session::create(*store);
+  if (!session) return std::unexpected(std::move(session).error());
+  return AppState{std::move(*store), std::move(*session)};
 }
 
 }  // namespace talvor::backend

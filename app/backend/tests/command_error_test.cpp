@@ -10,6 +10,8 @@
 #include "talvor/backend/pairing.hpp"
 
 using namespace talvor::backend;
+using talvor::cabinet::ApiError;
+using talvor::cabinet::OAuthError;
 using talvor::client::ClientError;
 using talvor::proto::ErrorBody;
 using talvor::proto::ErrorCode;
@@ -160,7 +162,71 @@ INSTANTIATE_TEST_SUITE_P(
                     return ErrorChain::of(ClientError(ClientError::PinMismatch{}))
                         .context(Refusal(ErrorCode::VpsNotConnected, "нет сервера"));
                   },
-                  R"({"code":"vps_not_connected","message":"нет сервера"})"}),
+                  R"({"code":"vps_not_connected","message":"нет сервера"})"},
+        // The account site's failures, each kind with its code and parameters.
+        ChainCase{"site_unreachable",
+                  [] {
+                    return ErrorChain::of(ApiError{ApiError::Transport{{"connection refused"}}})
+                        .context("lab_lists");
+                  },
+                  R"({"code":"cabinet_unreachable","params":{"detail":"connection refused"},)"
+                  R"("message":"нет связи с сайтом OSTEL: connection refused"})"},
+        ChainCase{"site_401_is_session_expired_without_params",
+                  [] { return ErrorChain::of(ApiError{ApiError::Unauthorized{}}); },
+                  R"({"code":"session_expired","message":"сессия истекла"})"},
+        ChainCase{"site_status_is_a_number",
+                  [] {
+                    return ErrorChain::of(ApiError{ApiError::Server{503, "down"}});
+                  },
+                  R"({"code":"cabinet_server","params":{"detail":"down","status":503},)"
+                  R"("message":"сайт вернул 503: down"})"},
+        ChainCase{"share_not_found_has_only_its_kind",
+                  [] {
+                    return ErrorChain::of(
+                        ApiError{ApiError::Refused{"share_not_found", std::nullopt, "нет такой"}});
+                  },
+                  R"({"code":"share_not_found","params":{"kind":"share_not_found"},)"
+                  R"("message":"нет такой"})"},
+        ChainCase{"share_disabled_keeps_retry_at",
+                  [] {
+                    return ErrorChain::of(
+                        ApiError{ApiError::Refused{"share_disabled", "2026-01-01T00:00:00Z",
+                                                   "кабинет отказал: share_disabled"}});
+                  },
+                  R"({"code":"share_disabled","params":{"kind":"share_disabled",)"
+                  R"("retry_at":"2026-01-01T00:00:00Z"},)"
+                  R"("message":"кабинет отказал: share_disabled"})"},
+        ChainCase{
+            "refusal_kind_is_compared_with_its_case",
+            [] {
+              return ErrorChain::of(
+                  ApiError{ApiError::Refused{"Share_Not_Found", std::nullopt, "m"}});
+            },
+            R"({"code":"cabinet_refused","params":{"kind":"Share_Not_Found"},"message":"m"})"},
+        ChainCase{"site_answer_unreadable",
+                  [] { return ErrorChain::of(ApiError{ApiError::Decode{"expected an object"}}); },
+                  R"({"code":"cabinet_decode","params":{"detail":"expected an object"},)"
+                  R"("message":"не удалось разобрать ответ сайта: expected an object"})"},
+        ChainCase{"sign_in_unreachable",
+                  [] {
+                    return ErrorChain::of(OAuthError{OAuthError::Transport{{"timed out"}}})
+                        .context("refresh session");
+                  },
+                  R"({"code":"cabinet_unreachable","params":{"detail":"timed out"},)"
+                  R"("message":"нет связи с сайтом OSTEL: timed out"})"},
+        ChainCase{"sign_in_refused_detail_is_the_message",
+                  [] {
+                    return ErrorChain::of(OAuthError{OAuthError::Server{"invalid_request", {}}})
+                        .context("refresh session");
+                  },
+                  R"({"code":"cabinet_oauth","params":{"detail":"сайт вернул ошибку: )"
+                  R"(invalid_request"},"message":"сайт вернул ошибку: invalid_request"})"},
+        ChainCase{
+            "login_required_outside_a_site_failure_decides",
+            [] {
+              return ErrorChain::of(ApiError{ApiError::Unauthorized{}}).context(LoginRequired{});
+            },
+            R"({"code":"login_required","message":"нужно войти в аккаунт OSTEL"})"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(CommandErrorJson, ParamsAreLeftOutWhenEmptyAndSortedOtherwise) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,22 +18,12 @@
 #include "standin.hpp"
 #include "talvor/backend/invoke.hpp"
 #include "talvor/backend/store.hpp"
+#include "talvor/backend/test_support/answer.hpp"
 #include "talvor/backend/test_support/bare_host.hpp"
 #include "talvor/backend/test_support/memory_keychain.hpp"
 #include "talvor/backend/test_support/temp_dir.hpp"
 
 namespace talvor::backend::test_support {
-
-// How a call ended, as the interface receives it: resolved with JSON, or
-// rejected with a JSON string (the framework's texts) or a CommandError object.
-struct Answer {
-  bool resolved = false;
-  std::string json;
-  friend bool operator==(const Answer&, const Answer&) = default;
-  friend void PrintTo(const Answer& a, std::ostream* os) {
-    *os << (a.resolved ? "resolved " : "rejected ") << a.json;
-  }
-};
 
 class ServerCommandTest : public testing::Test {
  protected:
@@ -58,14 +47,7 @@ class ServerCommandTest : public testing::Test {
 
   // One IPC call through the invoke handler, run to its answer.
   Answer call(std::string name, std::string_view args_json = "{}") {
-    std::promise<Reply> answer;
-    auto future = answer.get_future();
-    auto args = json::to_tree(*json::parse_text(args_json));
-    invoke(handler_, std::move(name), std::move(args),
-           [&answer](Reply reply) { answer.set_value(std::move(reply)); });
-    Reply reply = future.get();
-    if (reply) return {true, *reply};
-    return {false, reply.error().to_json()};
+    return call_through(handler_, std::move(name), args_json);
   }
 
   // Changes the stand-in's state under its lock (its threads read it).

@@ -9,6 +9,8 @@
 #include <tuple>
 
 #include "talvor/backend/error_chain.hpp"
+#include "talvor/cabinet/api.hpp"
+#include "talvor/cabinet/oauth.hpp"
 #include "talvor/json/codec.hpp"
 #include "talvor/proto/refusal.hpp"
 
@@ -25,6 +27,11 @@ struct CommandError {
   // Taken over field for field; a code name the catalogue does not know stays.
   static CommandError from(proto::ErrorBody body);
   static CommandError from(proto::Refusal refusal);
+  // The account site's failures: 185 when it cannot be reached, 194 for its
+  // 401, 186 / 189 / 196 / 197 / 190 for its answers; a sign-in failure that
+  // is not the transport's is 191.
+  static CommandError from(const cabinet::ApiError& error);
+  static CommandError from(const cabinet::OAuthError& error);
 
   // Sets the text parameter `key`, replacing an earlier value.
   CommandError with(std::string key, std::string value) &&;

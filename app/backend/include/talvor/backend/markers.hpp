@@ -1,11 +1,15 @@
 #pragma once
 // Errors that exist only to name a situation inside an error chain, and the
 // installer's two error kinds (declared with the installer, which raises
-// them); the command boundary recognises each by type.
+// them); the command boundary recognises each by type, as it does the
+// server client's and the account site's errors, which read here as their
+// display texts.
 
 #include <string>
 #include <vector>
 
+#include "talvor/cabinet/api.hpp"
+#include "talvor/cabinet/oauth.hpp"
 #include "talvor/client/client_error.hpp"
 #include "talvor/installer/errors.hpp"
 #include "talvor/proto/refusal.hpp"
@@ -46,3 +50,14 @@ inline std::string display_text(const ClientError& e) {
 }
 
 }  // namespace talvor::client
+
+namespace talvor::cabinet {
+
+inline std::string display_text(const ApiError& e) {
+  return e.display();
+}
+inline std::string display_text(const OAuthError& e) {
+  return e.display();
+}
+
+}  // namespace talvor::cabinet
