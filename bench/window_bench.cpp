@@ -32,76 +32,12 @@
 #include "talvor/platform/assets.hpp"
 #include "talvor/platform/bridge_messages.hpp"
 #include "talvor/platform/gtk_framework.hpp"
+#include "webview_probe.hpp"
 
 namespace fs = std::filesystem;
 using namespace talvor;
 
 namespace {
-
-// Polls rather than blocks: a blocking iteration would sleep until some event
-// comes, however long after `done` turned true.
-void iterate_until(const std::function<bool()>& done) {
-  while (!done()) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(200);
-  }
-}
-
-std::string run_js(WebKitWebView* view, const std::string& body) {
-  struct State {
-    bool done = false;
-    std::string text;
-  } state;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* v, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<State*>(data);
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(v), res, nullptr);
-        if (value != nullptr) {
-          char* text = jsc_value_to_string(value);
-          s->text = text;
-          g_free(text);
-          g_object_unref(value);
-        }
-        s->done = true;
-      },
-      &state);
-  iterate_until([&] { return state.done; });
-  return state.text;
-}
-
-// The resident memory of this process and every process below it.
-long tree_rss_kb() {
-  std::set<int> tree{getpid()};
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const auto close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      char state;
-      int ppid = 0;
-      rest >> state >> ppid;
-      const int pid = std::stoi(name);
-      if (tree.contains(ppid) && !tree.contains(pid)) grew = tree.insert(pid).second;
-    }
-  }
-  long total = 0;
-  for (int pid : tree) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("VmRSS:")) total += std::stol(line.substr(6));
-    }
-  }
-  return total;
-}
 
 // The floor: the same page from the same scheme, and a bridge that answers
 // every call with the version at once.

@@ -5,6 +5,14 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, reply, reject, startEnvironment, type App, type Environment, type Scenario } from './harness';
 import { SIGNED_IN, SIGNED_OUT, DEVICE_CODE } from './fixtures';
+import { KEYS_OK, terminalWorld } from './terminalWorld';
+
+const TICKS: [string, number, number][] = [
+  ['BTCUSDT', 64_250.5, 0.0123],
+  ['ETHUSDT', 3_412.77, -0.0087],
+  ['SOLUSDT', 142.315, 0.0412],
+  ['spot:XRPUSDT', 0.61234, -0.0021],
+];
 
 let env: Environment;
 beforeAll(async () => {
@@ -107,7 +115,25 @@ const SHOTS: Shot[] = [
     screen: 'setup',
     scenario: { session_status: reply(SIGNED_IN), app_platform: reply('ios') },
   },
-  { name: 'terminal', screen: 'terminal', scenario: { session_status: reply({ ...SIGNED_IN, vps_connected: true, vps_host: '203.0.113.10' }) } },
+  {
+    name: 'terminal',
+    screen: 'terminal',
+    scenario: terminalWorld(),
+    act: async (app) => {
+      await app.emit('live://status', { connected: true });
+      for (const [symbol, last_price, pct] of TICKS) await app.emit('live://ticker', { symbol, last_price, price_24h_pcnt: pct });
+      await app.page.locator('[data-test="price-header"]').waitFor();
+    },
+  },
+  {
+    name: 'terminal-menu',
+    screen: 'terminal',
+    scenario: terminalWorld({ daemon_exchange_keys_status: reply({ ...KEYS_OK, margin_isolated: true }) }),
+    act: async (app) => {
+      await app.page.locator('[data-test="banner"]').waitFor();
+      await app.page.locator('[data-test="account-chip"]').click();
+    },
+  },
 ];
 
 const SIZES = [

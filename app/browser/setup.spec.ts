@@ -250,6 +250,7 @@ describe('signing out and going back', () => {
   it('re-runs set-up from the terminal on the install tab, and goes back', async () => {
     const app = await openApp(env, { scenario: { session_status: reply(PAIRED) } });
     await app.waitForScreen('terminal');
+    await app.page.getByRole('button', { name: 'Настройки', exact: true }).click();
     await app.page.getByRole('button', { name: 'Подключение сервера' }).click();
     await app.waitForScreen('setup');
     await expect(app.page.getByRole('tab', { name: 'Установить на VPS' }).getAttribute('aria-selected')).resolves.toBe('true');

@@ -324,10 +324,15 @@ net::awaitable<std::string> pump(WebSocket& ws, TaskState& task, StreamOpChannel
 }
 
 // Closes the op channel when the task ends, however it ends, so that a send
-// on a stopped stream fails instead of waiting forever.
+// on a stopped stream fails instead of waiting forever: the sends waiting for
+// room are cancelled first (closing alone leaves them waiting), then the
+// channel is closed to every later one.
 struct CloseOnExit {
   std::shared_ptr<StreamOpChannel> ops;
-  ~CloseOnExit() { ops->close(); }
+  ~CloseOnExit() {
+    ops->cancel();
+    ops->close();
+  }
 };
 
 // `keep_alive` holds the handle's shared part, whose cancellation slot the
@@ -386,11 +391,21 @@ LiveStream LiveStream::spawn(net::any_io_executor executor, DaemonEndpoint endpo
   return LiveStream(std::move(shared));
 }
 
-net::awaitable<std::expected<void, std::string>> LiveStream::send(proto::WsClientOp op) const {
-  auto ops = shared_->ops;
+namespace {
+
+net::awaitable<std::expected<void, std::string>> send_on(std::shared_ptr<StreamOpChannel> ops,
+                                                         proto::WsClientOp op) {
   auto [ec] = co_await ops->async_send({}, std::move(op), use_tuple);
   if (ec) co_return std::unexpected(std::string("поток данных остановлен"));
   co_return std::expected<void, std::string>{};
+}
+
+}  // namespace
+
+net::awaitable<std::expected<void, std::string>> LiveStream::send(proto::WsClientOp op) const {
+  // The channel is taken now, not when the operation first runs: the handle
+  // may be gone by then.
+  return send_on(shared_->ops, std::move(op));
 }
 
 }  // namespace talvor::client

@@ -137,6 +137,11 @@ TEST_P(ConnectionEnds, ReportsTheReasonAndReconnects) {
     const std::string token = c.token.empty() ? LiveStreamHarness::kToken : c.token;
     EXPECT_EQ(reason.find(token), std::string::npos) << reason;
   }
+  // A server that does not hold the pinned key never sees the upgrade request,
+  // so it never sees the bearer token either.
+  if (c.wrong_pin) {
+    EXPECT_EQ(h.server().upgrade_requests(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

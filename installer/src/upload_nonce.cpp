@@ -2,27 +2,35 @@
 
 #include <sys/random.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "talvor/json/hex.hpp"
 
 namespace talvor::installer {
 
-Result<std::string> upload_nonce() {
-  std::array<unsigned char, 8> bytes{};
+std::expected<std::string, std::string> random_hex(std::size_t count) {
+  std::vector<unsigned char> bytes(count);
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      return std::unexpected(Error::message(std::string("os rng: ") + std::strerror(errno))
-                                 .context("не удалось выбрать имя временного файла"));
-    }
+    if (n < 0) return std::unexpected(std::string(std::strerror(errno)));
     filled += static_cast<std::size_t>(n);
   }
-  return json::lower_hex(bytes);
+  std::string hex = json::lower_hex(bytes);
+  std::memset(bytes.data(), 0, bytes.size());
+  return hex;
+}
+
+Result<std::string> upload_nonce() {
+  auto nonce = random_hex(8);
+  if (!nonce) {
+    return std::unexpected(Error::message("os rng: " + nonce.error())
+                               .context("не удалось выбрать имя временного файла"));
+  }
+  return *std::move(nonce);
 }
 
 }  // namespace talvor::installer

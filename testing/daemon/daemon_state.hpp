@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "access_token.hpp"
 #include "talvor/engine/timeframe.hpp"
 #include "talvor/proto/archive.hpp"
 #include "talvor/proto/cache_stats.hpp"
@@ -39,6 +41,8 @@ class DaemonState {
 
   std::mutex mutex;  // held by a route while it reads or changes the state
 
+  // The token the API and the live stream let in; a rotation replaces it.
+  std::shared_ptr<AccessToken> access_token = std::make_shared<AccessToken>("");
   std::int64_t now_ms = kStandinNowMs;
   std::uint32_t protocol_version = 57;
   std::string version = "1.6.1-standin";

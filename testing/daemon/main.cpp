@@ -3,12 +3,19 @@
 // to pair with it.
 //
 //   talvor_daemon_standin --token TOKEN [--port N] [--address A] [--identity FILE] [--demo]
+//                         [--rate EVENTS_PER_SECOND]
 //
+// --token - reads the token from the first line of standard input, so that it
+// stands on no command line another user of the machine can list.
 // With --identity, the key and certificate are loaded from FILE, or generated
 // and written there when it does not exist yet, so the pin stays the same
 // between runs. With --demo it starts as a believable server at the clock's
 // time: two exchange connections, running coins, an archive and a journal.
+// Its live stream carries a synthetic market for the chart the client
+// watches, tickers, the market status and running jobs' progress, at --rate
+// events per second (4 unless given; 0 sends none but the status and jobs).
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +27,7 @@
 
 #include "daemon_state.hpp"
 #include "demo_state.hpp"
+#include "market_feed.hpp"
 #include "port_number.hpp"
 #include "standin.hpp"
 
@@ -28,7 +36,7 @@ namespace {
 int usage(std::string_view problem = {}) {
   if (!problem.empty()) std::cerr << "talvor_daemon_standin: " << problem << "\n";
   std::cerr << "usage: talvor_daemon_standin --token TOKEN [--port N] [--address A] "
-               "[--identity FILE] [--demo]\n";
+               "[--identity FILE] [--demo] [--rate EVENTS_PER_SECOND]\n";
   return 2;
 }
 
@@ -43,6 +51,7 @@ int main(int argc, char** argv) {
   talvor::standin::StandinOptions options;
   std::string identity_path;
   bool demo = false;
+  double rate = 4;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--demo") {
@@ -57,6 +66,11 @@ int main(int argc, char** argv) {
       const auto port = talvor::standin::parse_port(value);  // 0: a free one
       if (!port) return usage("--port takes a number from 0 to 65535");
       options.port = *port;
+    } else if (flag == "--rate") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), rate);
+      if (ec != std::errc{} || end != value.data() + value.size() || !(rate >= 0) || rate > 1e6) {
+        return usage("--rate takes a number of events per second from 0 to 1000000");
+      }
     } else if (flag == "--address") {
       options.address = value;
     } else if (flag == "--identity") {
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
       return usage("unknown option " + flag);
     }
   }
+  if (options.token == "-" && !std::getline(std::cin, options.token)) options.token.clear();
   if (options.token.empty()) return usage("--token is required");
 
   if (!identity_path.empty()) {
@@ -90,6 +105,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (demo) talvor::standin::seed_demo(standin->state(), clock_ms());
+  standin->live().set_greeting({R"({"type":"market","connected":true})"});
+  talvor::standin::MarketFeed market(standin->state(), standin->live(),
+                                     {.events_per_second = rate});
   // One line a script can read; the token is not printed, the caller chose it.
   std::cout << "listening port=" << standin->port() << " pin=" << standin->pin() << std::endl;
   standin->run();

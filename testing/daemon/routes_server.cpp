@@ -27,13 +27,14 @@ void add_server_routes(Router& router, DaemonState& state) {
     return ok(info);
   });
 
-  router.add("POST", "/v1/pairing/token", [](const Call& call) {
-    // The stand-in keeps the token it was started with; it only checks the body.
+  router.add("POST", "/v1/pairing/token", [&state](const Call& call) {
+    // From now on only the new token is let in, on the API and the live stream.
     auto push = body_of<proto::PairingTokenPush>(call);
     if (!push) return push.error();
     if (push->token.reveal().size() < 16) {
       return refuse(400, proto::ErrorCode::PairingTokenInvalid, "токен слишком короткий");
     }
+    state.access_token->replace(push->token.reveal());
     return Reply{200, R"({"ok":true})"};
   });
 

@@ -30,6 +30,9 @@ struct Fault {
   std::string body;
   std::string content_type = "application/json";
   std::optional<std::string> raw;  // write these bytes instead of HTTP, then close
+  // The request is handled as usual first, so its effect stands, and only its
+  // answer is replaced: an answer lost on the way back.
+  bool after_effect = false;
 };
 
 struct StandinOptions {
@@ -50,13 +53,16 @@ class Standin {
 
   std::uint16_t port() const { return port_; }
   const std::string& pin() const { return identity_.pin; }
-  const std::string& token() const { return token_; }
+  // The token it lets in now: the one it started with until a rotation.
+  std::string token() const;
 
   // Scripts a fault for every request of `method` to `path` (no query).
   void script(const std::string& method, const std::string& path, Fault fault);
   void clear_faults();
 
   std::vector<Request> requests() const;
+  // The replies given, one for each recorded request, in the same order.
+  std::vector<Reply> replies() const;
   void clear_requests();
 
   DaemonState& state() { return *state_; }
@@ -64,15 +70,16 @@ class Standin {
   WsStandin& live() { return *live_; }
 
  private:
-  Reply handle(const Request& request);
+  Reply handle(const Request& request);  // records the request and its reply
+  Reply answer(const Request& request);  // the reply without a scripted fault
 
-  std::string token_;
   Identity identity_;
   std::unique_ptr<DaemonState> state_;
   Router router_;
-  mutable std::mutex mutex_;  // guards faults_ and requests_
+  mutable std::mutex mutex_;  // guards faults_, requests_ and replies_
   std::map<std::pair<std::string, std::string>, Fault> faults_;
   std::vector<Request> requests_;
+  std::vector<Reply> replies_;
   std::unique_ptr<WsStandin> live_;  // before server_: its sessions use it to the end
   std::unique_ptr<HttpsServer> server_;
   std::uint16_t port_ = 0;

@@ -53,7 +53,7 @@ struct WsStandin::Impl {
   net::io_context io;
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{io};
-  std::string token;
+  std::shared_ptr<AccessToken> token;
   std::thread thread;
 
   mutable std::mutex mutex;  // guards the members below
@@ -62,6 +62,7 @@ struct WsStandin::Impl {
   std::string flood_frame;
   std::vector<std::weak_ptr<Outbox>> outboxes;
   std::vector<std::string> received;
+  int upgrade_requests = 0;
   int upgrades = 0;
   int tcp_accepts = 0;
   std::atomic<std::uint64_t> flood_sent{0};
@@ -134,19 +135,21 @@ struct WsStandin::Impl {
     co_await upgraded(stream, upgrade);
   }
 
-  WsBehaviour current_behaviour() const {
-    std::lock_guard lock(mutex);
-    return behaviour;
-  }
-
   // A connection whose upgrade request has been read, from either listener.
   // Taken by reference from a caller that awaits it: with GCC 12 a request
   // passed by value into a coroutine kept short strings that pointed back
   // into the caller's frame.
   net::awaitable<void> upgraded(beast::ssl_stream<beast::tcp_stream>& stream,
                                 const http::request<http::string_body>& upgrade) {
-    const WsBehaviour mode = current_behaviour();
-    if (upgrade[http::field::authorization] != "Bearer " + token || mode == WsBehaviour::Refuse) {
+    WsBehaviour mode;
+    {
+      std::lock_guard lock(mutex);
+      ++upgrade_requests;
+      mode = behaviour;
+    }
+    const auto authorization = upgrade[http::field::authorization];
+    if (!token->admits({authorization.data(), authorization.size()}) ||
+        mode == WsBehaviour::Refuse) {
       co_await refuse(stream, http::status::unauthorized, upgrade.version());
       co_return;
     }
@@ -200,6 +203,9 @@ struct WsStandin::Impl {
 };
 
 WsStandin::WsStandin(const Identity& identity, std::string token)
+    : WsStandin(identity, std::make_shared<AccessToken>(std::move(token))) {}
+
+WsStandin::WsStandin(const Identity& identity, std::shared_ptr<AccessToken> token)
     : impl_(std::make_unique<Impl>()) {
   impl_->token = std::move(token);
   use_identity(impl_->tls, identity);
@@ -257,6 +263,17 @@ void WsStandin::close_all() {
 std::vector<std::string> WsStandin::received() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->received;
+}
+
+std::optional<std::string> WsStandin::last_received() const {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->received.empty()) return std::nullopt;
+  return impl_->received.back();
+}
+
+int WsStandin::upgrade_requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->upgrade_requests;
 }
 
 int WsStandin::upgrades() const {

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "access_token.hpp"
 #include "identity.hpp"
 
 namespace talvor::standin {
@@ -33,6 +35,9 @@ enum class WsBehaviour {
 class WsStandin {
  public:
   WsStandin(const Identity& identity, std::string token);
+  // Lets in what `token` holds at each upgrade (the API's token, which a
+  // rotation replaces).
+  WsStandin(const Identity& identity, std::shared_ptr<AccessToken> token);
   ~WsStandin();
   WsStandin(const WsStandin&) = delete;
   WsStandin& operator=(const WsStandin&) = delete;
@@ -57,8 +62,10 @@ class WsStandin {
   void close_all();
 
   std::vector<std::string> received() const;  // the clients' text frames, in order
-  int upgrades() const;                       // WebSocket connections accepted
-  int tcp_accepts() const;                    // TCP connections taken
+  std::optional<std::string> last_received() const;
+  int upgrade_requests() const;  // upgrade requests read, let in or not
+  int upgrades() const;          // WebSocket connections accepted
+  int tcp_accepts() const;       // TCP connections taken
   std::uint64_t flood_frames_sent() const;
 
  private:

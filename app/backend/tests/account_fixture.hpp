@@ -25,6 +25,32 @@
 
 namespace talvor::backend::test_support {
 
+// A desktop whose Downloads and home folders a test chooses (none by default).
+class FolderHost : public BareHost {
+ public:
+  std::optional<std::filesystem::path> downloads;
+  std::optional<std::filesystem::path> home;
+
+  Chained<std::filesystem::path> download_dir() const override { return folder(downloads); }
+  Chained<std::filesystem::path> home_dir() const override { return folder(home); }
+
+ private:
+  static Chained<std::filesystem::path> folder(const std::optional<std::filesystem::path>& dir) {
+    if (dir) return *dir;
+    return std::unexpected(ErrorChain::message("no such folder here"));
+  }
+};
+
+// A row of a case table prints as its name; a test file's tables take it in
+// with `using test_support::PrintTo;`.
+template <class Case>
+requires requires(const Case& c) {
+  std::string_view(c.name);
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // A secret the log must never hold (a token, a device code).
 void remember_secret(const std::string& value);
 
@@ -89,7 +115,7 @@ class AccountTest : public testing::Test {
   std::shared_ptr<MemoryKeychain> keychain_ = std::make_shared<MemoryKeychain>();
   std::shared_ptr<Store> store_;
   std::shared_ptr<Session> session_;
-  BareHost host_;
+  FolderHost host_;
   Runtime runtime_{4};
   InvokeHandler handler_{host_, runtime_.executor()};
 };

@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  R"("invalid args `minGapPct` for command `sweep_combinations`: invalid type: )"
                  R"(string \"1\", expected f64")"},
-        CallCase{"body_not_built_yet", "daemon_sync", "{}", false,
-                 R"({"code":"client_internal","params":{"detail":"команда daemon_sync ещё )"
-                 R"(не реализована в этой сборке"},"message":"команда daemon_sync ещё не )"
+        CallCase{"body_not_built_yet", "daemon_cache_stats", "{}", false,
+                 R"({"code":"client_internal","params":{"detail":"команда daemon_cache_stats ещё )"
+                 R"(не реализована в этой сборке"},"message":"команда daemon_cache_stats ещё не )"
                  R"(реализована в этой сборке"})"}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -209,43 +209,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
     if (!c.built()) missing.push_back(c.name);
   }
   const std::vector<std::string_view> expected = {
-      "export_csv",
-      "pairing_code",
-      "daemon_archive",
-      "daemon_archive_delete",
-      "daemon_trades",
-      "daemon_trade_symbols",
-      "reset_trades",
-      "daemon_klines",
-      "daemon_watchlist",
-      "daemon_watchlist_add",
-      "daemon_watchlist_remove",
-      "live_watch_chart",
-      "daemon_instruments",
-      "daemon_instrument",
-      "daemon_instrument_for_config",
-      "daemon_account_balance",
-      "daemon_margin_to_cross",
-      "daemon_connections",
-      "daemon_connection_add",
-      "daemon_connection_rename",
-      "daemon_connection_delete",
-      "daemon_push_exchange_keys",
-      "daemon_replace_bybit_key",
-      "daemon_replace_agent_key",
-      "daemon_exchange_keys_status",
-      "reset_exchange_keys",
-      "vps_install",
-      "daemon_update",
-      "forget_vps",
-      "pairing_apply",
-      "pairing_forget_here",
-      "daemon_replace_access_token",
-      "daemon_system",
-      "daemon_logs",
-      "daemon_logs_clear",
-      "live_connect",
-      "daemon_sync",
       "daemon_sweep_start",
       "daemon_sweep_korrivane",
       "daemon_calc_start",
@@ -264,23 +227,6 @@ TEST(CommandTable, BodiesNotBuiltYet) {
       "daemon_cache_clear",
       "daemon_cache_clear_symbol",
       "daemon_cache_clear_backtest",
-      "lab_lists",
-      "lab_list_save",
-      "lab_list_delete",
-      "lab_list",
-      "lab_set_list",
-      "lab_lookup",
-      "lab_save",
-      "lab_delete",
-      "lab_report_get",
-      "library_list",
-      "library_add",
-      "share_create",
-      "share_open",
-      "notify_settings",
-      "notify_update",
-      "notify_telegram_link",
-      "app_update_check",
   };
   EXPECT_EQ(missing, expected);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A table row of a server command: the IPC call, the request the stand-in saw
 // and the answer the interface got, the answer made from the stand-in's state
-// after the call, so a row shows that the server's reply arrives as sent.
+// after the call (or from the reply it gave), so a row shows that the
+// server's reply arrives as sent.
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,7 +17,29 @@
 
 namespace talvor::backend::test_support {
 
-using Expected = std::function<Answer(const standin::DaemonState&)>;
+// The answer a row expects, from the stand-in's state after the call and, for
+// a row that needs it, the body of the reply it gave.
+class Expected {
+ public:
+  template <class F>
+  requires std::invocable<const F&, const standin::DaemonState&, const std::string&> Expected(
+      F answer)
+      : answer_(std::move(answer)) {}
+
+  template <class F>
+  requires(std::invocable<const F&, const standin::DaemonState&> &&
+           !std::invocable<const F&, const standin::DaemonState&, const std::string&>)
+      Expected(F answer)
+      : answer_([answer = std::move(answer)](const standin::DaemonState& state,
+                                             const std::string&) { return answer(state); }) {}
+
+  Answer operator()(const standin::DaemonState& state, const std::string& reply) const {
+    return answer_(state, reply);
+  }
+
+ private:
+  std::function<Answer(const standin::DaemonState&, const std::string&)> answer_;
+};
 
 struct ServerRow {
   const char* name;
@@ -34,17 +58,29 @@ struct ServerRow {
 // The server's reply record as the interface receives it.
 template <class F>
 Expected resolves_with(F reply) {
-  return [reply](const standin::DaemonState& state) {
+  return [reply](const standin::DaemonState& state, const std::string&) {
     return Answer{true, json::to_text(reply(state))};
   };
 }
 
+// The reply the server gave, read as its record R and written again.
+template <class R>
+Expected resolves_as_sent() {
+  return [](const standin::DaemonState&, const std::string& reply) {
+    auto record = json::from_text<R>(reply);
+    if (!record) return Answer{false, "the stand-in's reply does not read: " + reply};
+    return Answer{true, json::to_text(*record)};
+  };
+}
+
 inline Expected resolves_null() {
-  return [](const standin::DaemonState&) { return Answer{true, "null"}; };
+  return [](const standin::DaemonState&, const std::string&) { return Answer{true, "null"}; };
 }
 
 inline Expected rejected_with(std::string command_error) {
-  return [command_error](const standin::DaemonState&) { return Answer{false, command_error}; };
+  return [command_error](const standin::DaemonState&, const std::string&) {
+    return Answer{false, command_error};
+  };
 }
 
 class ServerRows : public ServerCommandTest, public testing::WithParamInterface<ServerRow> {
@@ -59,6 +95,7 @@ class ServerRows : public ServerCommandTest, public testing::WithParamInterface<
     const auto requests = standin_.requests();
     ASSERT_EQ(requests.size(), 1u) << answer.json;
     const auto& sent = requests[0];
+    const std::string reply = standin_.replies().at(0).body;
     EXPECT_EQ(sent.method, row.method);
     EXPECT_EQ(sent.target, row.target);
     EXPECT_EQ(sent.headers.at("authorization"), std::string("Bearer ") + kToken);
@@ -69,7 +106,9 @@ class ServerRows : public ServerCommandTest, public testing::WithParamInterface<
       EXPECT_EQ(sent.body, "");
       EXPECT_EQ(sent.headers.count("content-type"), 0u);
     }
-    EXPECT_EQ(answer, read_state(row.answer));
+    EXPECT_EQ(answer, read_state([&](const standin::DaemonState& state) {
+                return row.answer(state, reply);
+              }));
   }
 };
 

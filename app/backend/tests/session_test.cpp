@@ -15,6 +15,8 @@
 namespace talvor::backend::test_support {
 namespace {
 
+using test_support::PrintTo;
+
 using namespace std::chrono_literals;
 using cabinet::ApiResult;
 using cabinet::CabinetApi;
@@ -287,11 +289,14 @@ TEST_F(SessionTest, ARequestWaitingForTheSignOutFindsNobodySignedIn) {
   signed_in_idle();
   // The revocation fails, so the site would still accept the stored token.
   site_.fault(
-      {.method = "POST", .path = "/oauth/revoke", .status = 503, .body = "{}", .delay_ms = 600});
+      {.method = "POST", .path = "/oauth/revoke", .status = 503, .body = "{}", .delay_ms = 300});
   site_.clear_requests();
 
   auto signing_out = net::co_spawn(runtime_.executor(), session_->logout(), net::use_future);
-  std::this_thread::sleep_for(150ms);  // the sign-out holds the lock, its request under way
+  // Once the revocation has reached the site, the sign-out holds the lock.
+  for (int i = 0; i < 500 && seen("POST", "/oauth/revoke") == 0; ++i) {
+    std::this_thread::sleep_for(2ms);
+  }
   auto waiting = net::co_spawn(runtime_.executor(), me(*session_), net::use_future);
 
   EXPECT_TRUE(signing_out.get());

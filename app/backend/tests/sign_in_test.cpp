@@ -11,6 +11,8 @@
 namespace talvor::backend::test_support {
 namespace {
 
+using test_support::PrintTo;
+
 using namespace std::chrono_literals;
 
 class SignIn : public AccountTest {

@@ -1,5 +1,7 @@
 #include "talvor/platform/dirs.hpp"
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -35,10 +37,36 @@ backend::Chained<fs::path> app_cache_dir() {
   return under_base_dir("XDG_CACHE_HOME", ".cache");
 }
 
+backend::Chained<fs::path> app_resource_dir() {
+  std::error_code error;
+  const fs::path binary = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return std::unexpected(
+        backend::ErrorChain::message("where the running binary lies: " + error.message()));
+  }
+  return binary.parent_path();
+}
+
 backend::Chained<fs::path> app_log_dir() {
   auto data = app_data_dir();
   if (!data) return data;
   return *data / "logs";
+}
+
+backend::Chained<fs::path> download_dir() {
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (downloads == nullptr || *downloads == '\0') {
+    return std::unexpected(backend::ErrorChain::message("the desktop names no Downloads folder"));
+  }
+  return fs::path(downloads);
+}
+
+backend::Chained<fs::path> home_dir() {
+  const char* home = g_get_home_dir();
+  if (home == nullptr || *home == '\0') {
+    return std::unexpected(backend::ErrorChain::message("the home folder is unknown"));
+  }
+  return fs::path(home);
 }
 
 }  // namespace talvor::platform

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -154,6 +155,44 @@ struct GtkFramework::Impl {
   std::vector<PageCall> held;  // calls that arrived before the setup hook had run
   std::vector<std::string> launched_with;
   std::function<void(std::vector<std::string>)> on_open_urls;
+  // Events that wait for the page, as one script in the order they came. One
+  // evaluation of them is in the page at a time: what arrives meanwhile goes
+  // with the next one, so the batches grow with the page's load instead of a
+  // queue of small evaluations growing in front of it.
+  std::mutex events_mutex;
+  std::string pending_events;     // guarded by events_mutex
+  bool flush_posted = false;      // guarded by events_mutex
+  bool events_in_flight = false;  // main thread only
+  GCancellable* events_cancel = g_cancellable_new();
+
+  // Main thread: hands what is pending to the page unless a batch is in it.
+  void flush_events() {
+    if (events_in_flight) return;  // its completion flushes again
+    std::string batch;
+    {
+      std::lock_guard lock(events_mutex);
+      batch.swap(pending_events);
+      flush_posted = false;
+    }
+    if (batch.empty() || view == nullptr) return;
+    events_in_flight = true;
+    webkit_web_view_evaluate_javascript(
+        view, batch.c_str(), static_cast<gssize>(batch.size()), nullptr, nullptr, events_cancel,
+        [](GObject* source, GAsyncResult* result, gpointer self) {
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value != nullptr) g_object_unref(value);
+          const bool gone =
+              error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          if (error != nullptr) g_error_free(error);
+          if (gone) return;  // the window is going: `self` may be no more
+          auto* impl = static_cast<Impl*>(self);
+          impl->events_in_flight = false;
+          impl->flush_events();
+        },
+        this);
+  }
 
   void settle(std::uint64_t id, const backend::Reply& reply) {
     const std::string script =
@@ -406,6 +445,7 @@ GtkFramework::GtkFramework(GtkOptions options) : impl_(std::make_unique<Impl>())
 }
 
 GtkFramework::~GtkFramework() {
+  g_cancellable_cancel(impl_->events_cancel);
   if (impl_->window != nullptr) gtk_widget_destroy(impl_->window);
   if (impl_->context != nullptr) g_object_unref(impl_->context);
   if (impl_->app != nullptr) {
@@ -415,6 +455,7 @@ GtkFramework::~GtkFramework() {
     if (impl_->opened_without_loop) g_signal_emit_by_name(impl_->app, "shutdown");
     g_object_unref(impl_->app);
   }
+  g_object_unref(impl_->events_cancel);
 }
 
 void GtkFramework::build_context() {
@@ -465,13 +506,34 @@ backend::Chained<std::filesystem::path> GtkFramework::app_log_dir() const {
   return platform::app_log_dir();
 }
 
+backend::Chained<std::filesystem::path> GtkFramework::download_dir() const {
+  return platform::download_dir();
+}
+
+backend::Chained<std::filesystem::path> GtkFramework::home_dir() const {
+  return platform::home_dir();
+}
+
+backend::Chained<std::filesystem::path> GtkFramework::resource_dir() const {
+  return platform::app_resource_dir();
+}
+
 std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
   return secret_service_keychain();
 }
 
+// Events go into the page in their order, those that arrive while the page
+// is busy together in one evaluation: a fast live stream then costs the page
+// one round per batch, not one per event.
 void GtkFramework::emit(std::string_view event, std::string payload_json) {
-  post_to_main(
-      [impl = impl_.get(), script = emit_script(event, payload_json)] { impl->evaluate(script); });
+  const std::string script = emit_script(event, payload_json);
+  {
+    std::lock_guard lock(impl_->events_mutex);
+    impl_->pending_events += script;
+    if (impl_->flush_posted) return;  // the main thread has been asked already
+    impl_->flush_posted = true;
+  }
+  post_to_main([impl = impl_.get()] { impl->flush_events(); });
 }
 
 void GtkFramework::on_open_urls(std::function<void(std::vector<std::string> urls)> on_open) {

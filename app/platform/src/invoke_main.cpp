@@ -56,6 +56,15 @@ class HeadlessHost : public talvor::backend::Host {
     }
     return talvor::platform::app_log_dir();
   }
+  talvor::backend::Chained<std::filesystem::path> download_dir() const override {
+    return talvor::platform::download_dir();
+  }
+  talvor::backend::Chained<std::filesystem::path> home_dir() const override {
+    return talvor::platform::home_dir();
+  }
+  talvor::backend::Chained<std::filesystem::path> resource_dir() const override {
+    return talvor::platform::app_resource_dir();
+  }
   std::shared_ptr<talvor::backend::Keychain> keychain() override {
     return talvor::platform::secret_service_keychain();
   }

@@ -46,7 +46,7 @@ void WindowTest::open_window(const std::string& application_id,
                              const std::string& account_site_origin) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
   data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
-  fs::remove_all(data_home_);
+  if (!keep_data_) fs::remove_all(data_home_);
   setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
   setenv("XDG_CACHE_HOME", (data_home_ / "cache").c_str(), 1);
   framework_.emplace(GtkOptions{.account_site_origin = account_site_origin,

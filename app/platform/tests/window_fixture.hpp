@@ -48,6 +48,7 @@ class WindowTest : public testing::Test {
   std::string call_from_page(const std::string& command, const std::string& args_json);
 
   std::filesystem::path data_home_;
+  bool keep_data_ = false;  // a data folder made before the window opens
   // The addresses handed to the system's browser instead of opened.
   std::vector<std::string> opened_;
   backend::Runtime runtime_{2};

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "market_feed.hpp"
+#include "standin.hpp"
+#include "talvor/backend/pairing.hpp"
 #include "talvor/backend/product.hpp"
 #include "window_fixture.hpp"
 
@@ -211,6 +214,128 @@ TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
       }
     }
   }
+}
+
+// The window paired with a stand-in server whose synthetic market runs at a
+// known rate: the page receives the stream's status on connect and on a drop,
+// candles at that rate, and the chart it watches is asked for again after the
+// reconnect.
+TEST_F(Window, ThePageFollowsTheLiveStreamOfThePairedServer) {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    GTEST_SKIP() << "no session bus for the keychain (scripts/test starts one)";
+  }
+  standin::Standin server({.token = "tok-window-live-5d1e"});
+  server.start(2);
+  standin::MarketFeed market(server.state(), server.live(), {.events_per_second = 40});
+  const std::string code = backend::Pairing::encode({"127.0.0.1", server.port(), server.pin(),
+                                                     json::Secret(server.token())})
+                               .reveal();
+  ASSERT_EQ(call_from_page("pairing_apply", "{code: " + json::to_text(code) + "}"),
+            R"({"ok":null})");
+
+  js("window.__status = []; window.__klines = [];"
+     "window.__TALVOR__.listen('live://status', p => window.__status.push(p));"
+     "window.__TALVOR__.listen('live://kline', p => window.__klines.push(p)); return true");
+  ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__status.length") == "1"; },
+                            std::chrono::seconds(20)));
+  EXPECT_EQ(js("return window.__status[0]"), R"({"connected":true,"reason":null})");
+  ASSERT_EQ(call_from_page("live_watch_chart", "{symbol: 'btcusdt', interval: '1'}"),
+            R"({"ok":null})");
+
+  // About 36 candle steps a second at 40 events a second: a second's worth
+  // takes under a few seconds even on a loaded machine.
+  ASSERT_TRUE(iterate_until([this] { return std::stoi(js("return window.__klines.length")) >= 30; },
+                            std::chrono::seconds(20)));
+  EXPECT_EQ(js("const k = window.__klines.at(-1); return [k.type, k.symbol, k.interval]"),
+            R"(["kline","BTCUSDT","1"])");
+
+  server.live().close_all();
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__status.length") == "3"; },
+                            std::chrono::seconds(20)));
+  EXPECT_EQ(js("return [window.__status[1].connected, typeof window.__status[1].reason]"),
+            R"([false,"string"])");
+  EXPECT_EQ(js("return window.__status[2]"), R"({"connected":true,"reason":null})");
+  const std::string watch = R"({"op":"watch_chart","symbol":"BTCUSDT","interval":"1"})";
+  ASSERT_TRUE(iterate_until([&] { return server.live().received().size() == 2; },
+                            std::chrono::seconds(20)));
+  EXPECT_EQ(server.live().received(), (std::vector<std::string>{watch, watch}));
+  const int before = std::stoi(js("return window.__klines.length"));
+  EXPECT_TRUE(
+      iterate_until([&] { return std::stoi(js("return window.__klines.length")) >= before + 10; },
+                    std::chrono::seconds(20)));
+  snapshot("window-live.png");
+  handler_.reset();  // the stream and its forwarder end before the window goes
+  iterate_until([] { return false; }, std::chrono::seconds(1));
+}
+
+// What scripts/run --demo does before it opens the window: the stand-in
+// server program started on loopback and this data folder paired with it by
+// a pairing code. The window then has a paired server whose stream is live.
+class DemoWindow : public Window {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr || std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+      GTEST_SKIP() << "no display or session bus (scripts/test starts both)";
+    }
+    data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
+    fs::remove_all(data_home_);
+    fs::create_directories(data_home_);
+    setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
+    setenv("XDG_STATE_HOME", (data_home_ / "state").c_str(), 1);
+    setenv("TALVOR_DEMO_RATE", "40", 1);
+    const std::string script = std::string(TALVOR_SOURCE_DIR) + "/scripts/demo-server";
+    std::vector<char*> argv{const_cast<char*>(script.c_str()), const_cast<char*>(TALVOR_BUILD_DIR),
+                            nullptr};
+    gchar* out = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                             nullptr, &status, &error))
+        << error->message;
+    const std::string started = out != nullptr ? out : "";
+    g_free(out);
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << started;
+    ASSERT_TRUE(started.starts_with("pid=")) << started;
+    standin_pid_ = std::stoi(started.substr(4));
+    keep_data_ = true;
+    open_window(test_application_id());
+  }
+  void TearDown() override {
+    if (standin_pid_ > 0) {
+      ::kill(standin_pid_, SIGTERM);
+      ::waitpid(standin_pid_, nullptr, 0);
+    }
+    Window::TearDown();
+  }
+  pid_t standin_pid_ = 0;
+};
+
+TEST_F(DemoWindow, OpensPairedWithALiveServer) {
+  const std::string sync = call_from_page("daemon_sync", "{}");
+  EXPECT_TRUE(sync.starts_with(R"({"ok":{"version":)")) << sync;
+  EXPECT_NE(sync.find(R"("protocol_ok":true)"), std::string::npos) << sync;
+  js("window.__status = []; window.__klines = [];"
+     "window.__TALVOR__.listen('live://status', p => window.__status.push(p));"
+     "window.__TALVOR__.listen('live://kline', p => window.__klines.push(p)); return true");
+  ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
+  ASSERT_EQ(call_from_page("live_watch_chart", "{symbol: 'ETHUSDT', interval: '5'}"),
+            R"({"ok":null})");
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__klines.length > 5") == "true"; },
+                            std::chrono::seconds(30)));
+  EXPECT_EQ(js("return window.__status[0]"), R"({"connected":true,"reason":null})");
+  EXPECT_EQ(js("return window.__klines.at(-1).symbol"), R"("ETHUSDT")");
+  // The page's state beside the window, for a person to look at.
+  js("const p = document.createElement('pre'); p.id = 'demo-state';"
+     "p.style.cssText = 'position:fixed;bottom:0;left:0;margin:0;padding:8px;"
+     "background:#000c;color:#9f9;font:12px monospace;z-index:99999';"
+     "const k = window.__klines.at(-1);"
+     "p.textContent = 'paired: ' + JSON.stringify(window.__status.at(-1)) + '\\n' + "
+     "window.__klines.length + ' candles; last ' + k.symbol + ' ' + k.interval + ' close ' + "
+     "k.candle.close; document.body.appendChild(p); return true");
+  snapshot("window-demo.png");
+  handler_.reset();  // the stream and its forwarder end before the window goes
+  iterate_until([] { return false; }, std::chrono::seconds(1));
 }
 
 // The application under its own name, as the desktop starts it; a second

@@ -85,7 +85,9 @@ class LiveStream {
   ~LiveStream();  // aborts the task
 
   // Puts the op in the op channel, waiting while it holds 32. Fails with
-  // "поток данных остановлен" once the task no longer runs.
+  // "поток данных остановлен" once the task no longer runs. The operation
+  // holds the channel, not the handle: it may be awaited after the handle is
+  // dropped, and dropping the handle while it waits fails it.
   boost::asio::awaitable<std::expected<void, std::string>> send(proto::WsClientOp op) const;
 
  private:

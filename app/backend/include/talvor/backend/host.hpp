@@ -25,6 +25,21 @@ class Host {
   virtual Chained<std::filesystem::path> app_data_dir() const = 0;
   virtual Chained<std::filesystem::path> app_log_dir() const = 0;
 
+  // Where a file the user exports goes: the user's Downloads folder, else the
+  // home folder. A host without a desktop has neither.
+  virtual Chained<std::filesystem::path> download_dir() const {
+    return std::unexpected(ErrorChain::message("no Downloads folder"));
+  }
+  virtual Chained<std::filesystem::path> home_dir() const {
+    return std::unexpected(ErrorChain::message("no home folder"));
+  }
+
+  // The folder the application's shipped resources are found under
+  // (resources/zudiziv-x86_64, the server program the installer uploads).
+  virtual Chained<std::filesystem::path> resource_dir() const {
+    return std::unexpected(ErrorChain::message("no resource folder"));
+  }
+
   // The system keychain that holds the application's secrets.
   virtual std::shared_ptr<Keychain> keychain() = 0;
 

@@ -46,6 +46,25 @@ std::expected<client::Connection, Rejection> read_connection(const Args& args);
 // with 223 client_internal and the whole chain when the client cannot be built.
 std::expected<client::DaemonClient, Rejection> server_client(const Call& call);
 
+// A request that takes the optional `connection` and nothing else.
+template <class R>
+using ConnectionRequest = client::Reply<R> (*)(client::DaemonClient, client::Connection);
+
+// The body of a command whose one argument is `connection`.
+template <class R, ConnectionRequest<R> request>
+Prepared<R> on_connection(const Call& call) {
+  const auto connection = TALVOR_TRY(read_connection(call.arguments()));
+  auto client = TALVOR_TRY(server_client(call));
+  return request(std::move(client), connection);
+}
+
+// A request made on the client as the caller bound it (the balance, the state
+// of the keys), as a request that takes the connection.
+template <class R, client::Reply<R> (*request)(client::DaemonClient)>
+client::Reply<R> bound_to(client::DaemonClient client, client::Connection connection) {
+  return request(client.on(connection));
+}
+
 // How a failed request answers the call. A value the client would not put
 // into a path (".", "..", empty) is a rejection of the argument it names, like
 // any argument the command cannot use; every other failure is the

@@ -42,6 +42,9 @@ class GtkFramework : public backend::Framework {
 
   backend::Chained<std::filesystem::path> app_data_dir() const override;
   backend::Chained<std::filesystem::path> app_log_dir() const override;
+  backend::Chained<std::filesystem::path> download_dir() const override;
+  backend::Chained<std::filesystem::path> home_dir() const override;
+  backend::Chained<std::filesystem::path> resource_dir() const override;
   std::shared_ptr<backend::Keychain> keychain() override;
   void emit(std::string_view event, std::string payload_json) override;
   void on_open_urls(std::function<void(std::vector<std::string> urls)> on_open) override;

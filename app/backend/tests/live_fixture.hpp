@@ -1,0 +1,77 @@
+#pragma once
+// A paired data folder whose live stream runs against the stand-in's /v1/ws
+// over real TLS, with the stream's timing run fast (milliseconds for seconds),
+// the interface's events kept by the host, and calls that may be left running.
+
+#include <chrono>
+#include <future>
+
+#include "server_fixture.hpp"
+#include "talvor/backend/live_state.hpp"
+
+namespace talvor::backend::test_support {
+
+inline client::LiveStreamSettings fast_live_settings() {
+  using std::chrono::milliseconds;
+  client::LiveStreamSettings s;
+  s.ping_interval = milliseconds(250);
+  s.idle_limit = milliseconds(2000);
+  s.first_backoff = milliseconds(10);
+  s.longest_backoff = milliseconds(150);
+  s.connect_limit = milliseconds(3000);
+  return s;
+}
+
+class LiveTest : public ServerCommandTest {
+ protected:
+  LiveTest() { handler_.manage(AppState{.store = store_, .live = live_}); }
+
+  // Starts a call and leaves it running; its answer arrives in the future.
+  std::future<Answer> start(std::string name, std::string_view args_json = "{}") {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    auto future = answer->get_future();
+    invoke(
+        handler_, std::move(name), json::to_tree(*json::parse_text(args_json)),
+        [answer](Reply reply) {
+          answer->set_value(reply ? Answer{true, *reply} : Answer{false, reply.error().to_json()});
+        });
+    return future;
+  }
+
+  // The payloads of the events named `name` so far.
+  std::vector<std::string> payloads(std::string_view name) const {
+    std::vector<std::string> out;
+    for (const auto& [event, payload] : host_.events()) {
+      if (event == name) out.push_back(payload);
+    }
+    return out;
+  }
+
+  // Waits until `count` events named `name` have arrived.
+  bool wait_events(std::string_view name, std::size_t count,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+    return host_.wait_for(
+        [&](const auto& events) {
+          std::size_t seen = 0;
+          for (const auto& [event, payload] : events) seen += event == name ? 1 : 0;
+          return seen >= count;
+        },
+        limit);
+  }
+
+  // Waits until the stand-in's live stream has received `count` client frames.
+  bool wait_received(std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (standin_.live().received().size() < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  static constexpr const char* kConnected = R"({"connected":true,"reason":null})";
+
+  std::shared_ptr<LiveState> live_ = std::make_shared<LiveState>(fast_live_settings());
+};
+
+}  // namespace talvor::backend::test_support

@@ -1,0 +1,187 @@
+// The recent trades of the charted symbol (the chart's marks) and the trade
+// journal with its filters and pages. Journal replies carry the generation
+// they were asked in; a reply of an older generation is dropped.
+import { defineStore } from 'pinia';
+import { computed, ref } from 'vue';
+import { invoke } from '../ipc';
+import { errorText } from '../lib/errors';
+import { useMarketStore } from './market';
+
+export interface TradeView {
+  id: number;
+  connection?: number;
+  symbol: string;
+  ts_ms: number;
+  kind: string;
+  qty: number;
+  price: number;
+  fee: number;
+  pnl: number | null;
+  cycle_id: number;
+  side?: string | null;
+}
+
+export interface TradesResponse {
+  trades?: TradeView[];
+  has_more?: boolean;
+}
+
+export type Period = 'all' | 'today' | 'week' | 'month';
+export const PERIOD_DAYS: Record<Period, number | null> = { all: null, today: 1, week: 7, month: 30 };
+export const JOURNAL_PAGE = 200;
+const JOURNAL_RELOAD_MAX = 1000;
+const EXPORT_PAGE = 1000;
+const DAY_MS = 86_400_000;
+
+export const useTradesStore = defineStore('trades', () => {
+  const market = useMarketStore();
+  const trades = ref<TradeView[]>([]);
+  const symbol = ref('');
+  const period = ref<Period>('all');
+  const journal = ref<TradeView[]>([]);
+  const journalHasMore = ref(false);
+  const loadingJournal = ref(false);
+  const loadingMoreJournal = ref(false);
+  const journalOpened = ref(false);
+  const journalSymbols = ref<string[]>([]);
+  const journalGen = ref(0);
+  const error = ref('');
+
+  const symbols = computed(() => {
+    const all = new Set([...journalSymbols.value, ...trades.value.map((t) => t.symbol), ...journal.value.map((t) => t.symbol)]);
+    return [...all].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  });
+
+  function sinceMs(): number | null {
+    const days = PERIOD_DAYS[period.value];
+    return days === null ? null : Date.now() - days * DAY_MS;
+  }
+
+  function forSymbol(s: string): TradeView[] {
+    return trades.value.filter((t) => t.symbol === s);
+  }
+
+  function pageQuery(limit: number, row: TradeView | null): Record<string, unknown> {
+    return {
+      symbol: symbol.value || null,
+      limit,
+      connection: market.connection,
+      sinceMs: sinceMs(),
+      beforeTs: row?.ts_ms ?? null,
+      beforeId: row?.id ?? null,
+    };
+  }
+
+  async function refresh(limit = 500): Promise<void> {
+    const charted = market.symbol;
+    const id = market.connection;
+    try {
+      const reply = await invoke<TradesResponse>('daemon_trades', { symbol: charted || null, limit, connection: id });
+      if (market.symbol === charted && market.connection === id) {
+        trades.value = reply.trades ?? [];
+        error.value = '';
+      }
+    } catch (failure) {
+      error.value = errorText(failure);
+    }
+    if (journalOpened.value) await loadJournal();
+  }
+
+  async function loadJournal(): Promise<void> {
+    journalOpened.value = true;
+    const gen = ++journalGen.value;
+    loadingJournal.value = true;
+    const size = Math.min(Math.max(journal.value.length, JOURNAL_PAGE), JOURNAL_RELOAD_MAX);
+    try {
+      const reply = await invoke<TradesResponse>('daemon_trades', pageQuery(size, null));
+      if (gen !== journalGen.value) return;
+      journal.value = reply.trades ?? [];
+      journalHasMore.value = reply.has_more ?? false;
+      error.value = '';
+    } catch (failure) {
+      if (gen === journalGen.value) error.value = errorText(failure);
+    } finally {
+      if (gen === journalGen.value) {
+        loadingJournal.value = false;
+        loadingMoreJournal.value = false;
+      }
+    }
+  }
+
+  async function loadMoreJournal(): Promise<void> {
+    if (loadingJournal.value || loadingMoreJournal.value || !journalHasMore.value || journal.value.length === 0) return;
+    const gen = ++journalGen.value;
+    loadingMoreJournal.value = true;
+    try {
+      const reply = await invoke<TradesResponse>('daemon_trades', pageQuery(JOURNAL_PAGE, journal.value[journal.value.length - 1]!));
+      if (gen !== journalGen.value) return;
+      journal.value = [...journal.value, ...(reply.trades ?? [])];
+      journalHasMore.value = reply.has_more ?? false;
+      error.value = '';
+    } catch (failure) {
+      if (gen === journalGen.value) error.value = errorText(failure);
+    } finally {
+      if (gen === journalGen.value) loadingMoreJournal.value = false;
+    }
+  }
+
+  async function loadSymbols(): Promise<void> {
+    try {
+      const reply = await invoke<{ symbols?: string[] }>('daemon_trade_symbols', { connection: market.connection });
+      journalSymbols.value = reply.symbols ?? [];
+    } catch {
+      journalSymbols.value = [];
+    }
+  }
+
+  async function switchConnection(): Promise<void> {
+    trades.value = [];
+    journal.value = [];
+    journalHasMore.value = false;
+    journalSymbols.value = [];
+    symbol.value = '';
+    journalGen.value++;
+    loadingJournal.value = false;
+    loadingMoreJournal.value = false;
+    await refresh();
+    if (journalOpened.value) await loadSymbols();
+  }
+
+  // Every journal row that matches the filters, for the export; a failure
+  // reaches the caller.
+  async function allJournal(): Promise<TradeView[]> {
+    const rows: TradeView[] = [];
+    let last: TradeView | null = null;
+    for (;;) {
+      const reply: TradesResponse = await invoke<TradesResponse>('daemon_trades', pageQuery(EXPORT_PAGE, last));
+      const page = reply.trades ?? [];
+      rows.push(...page);
+      if (!reply.has_more || page.length === 0) return rows;
+      last = page[page.length - 1]!;
+    }
+  }
+
+  return {
+    trades,
+    symbol,
+    period,
+    journal,
+    journalHasMore,
+    loadingJournal,
+    loadingMoreJournal,
+    journalOpened,
+    journalSymbols,
+    journalGen,
+    error,
+    symbols,
+    sinceMs,
+    forSymbol,
+    refresh,
+    pageQuery,
+    loadJournal,
+    loadMoreJournal,
+    switchConnection,
+    loadSymbols,
+    allJournal,
+  };
+});

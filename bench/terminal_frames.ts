@@ -1,0 +1,123 @@
+// The terminal's frame budget in chromium's performance trace: the built
+// interface on the browser harness, a paired server with 50 watched symbols,
+// and the page itself emitting 50 tickers and one kline every second (what the
+// stand-in's live stream delivers). Prints the main thread's share of one core
+// over the window and the tasks longer than 50 ms. Run with bench/terminal_frames.
+import { writeFileSync } from 'node:fs';
+import type { Browser, Page } from 'playwright-core';
+import { join } from 'node:path';
+import buildInterface from '../app/browser/build';
+import { openApp, reply, startEnvironment } from '../app/browser/harness';
+import { terminalWorld } from '../app/browser/terminalWorld';
+
+const SECONDS = Number(process.env.SECONDS_OF_LOAD ?? 30);
+const LONG_TASK_US = 50_000;
+const SYMBOLS = Array.from({ length: 50 }, (_, i) => (i === 0 ? 'BTCUSDT' : `C${String(i).padStart(2, '0')}USDT`));
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  args?: { name?: string };
+}
+
+// The renderer's main thread: the one named CrRendererMain that ran the most tasks.
+function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
+  const mains = new Set(
+    events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`),
+  );
+  const byThread = new Map<string, TraceEvent[]>();
+  for (const e of events) {
+    if (e.ph !== 'X' || e.name !== 'RunTask' || e.dur === undefined) continue;
+    const key = `${e.pid}:${e.tid}`;
+    if (!mains.has(key)) continue;
+    (byThread.get(key) ?? byThread.set(key, []).get(key)!).push(e);
+  }
+  return [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+}
+
+interface Measured {
+  name: string;
+  tasks: number;
+  busyMs: number;
+  share: number;
+  longestMs: number;
+  long: number;
+  path: string;
+}
+
+// Traces one window of SECONDS while `start` sets the page going.
+async function measure(page: Page, browser: Browser, name: string, start: () => Promise<void>): Promise<Measured> {
+  const path = join(import.meta.dirname, '..', 'app', 'test-results', `terminal-frames-${name}.json`);
+  await browser.startTracing(page, { categories: ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink', 'v8.execute', '__metadata'] });
+  const began = Date.now();
+  await start();
+  await new Promise((done) => setTimeout(done, SECONDS * 1_000 + 500));
+  const windowUs = (Date.now() - began) * 1_000;
+  const trace = await browser.stopTracing();
+  writeFileSync(path, trace);
+  const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
+  const busyUs = tasks.reduce((sum, t) => sum + (t.dur ?? 0), 0);
+  return {
+    name,
+    tasks: tasks.length,
+    busyMs: busyUs / 1e3,
+    share: (busyUs / windowUs) * 100,
+    longestMs: tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3,
+    long: tasks.filter((t) => (t.dur ?? 0) > LONG_TASK_US).length,
+    path,
+  };
+}
+
+async function main(): Promise<void> {
+  await buildInterface();
+  const env = await startEnvironment();
+  const app = await openApp(env, { scenario: terminalWorld({ daemon_watchlist: reply({ symbols: SYMBOLS }) }) });
+  await app.waitForScreen('terminal');
+  await app.page.locator('[data-test="last-close"]').waitFor();
+  await app.emit('live://status', { connected: true });
+  await app.page.waitForTimeout(2_000); // the start's own work is over
+
+  const quiet = await measure(app.page, env.browser, 'quiet', async () => {});
+  const loaded = await measure(app.page, env.browser, 'load', async () => {
+    // The load runs inside the page, on its own timer, as the relay's events would arrive.
+    await app.page.evaluate(
+      ({ symbols, seconds }) => {
+        const talvor = (window as unknown as { __TALVOR__: { emit(e: string, p: unknown): void } }).__TALVOR__;
+        let tick = 0;
+        const start = Date.UTC(2026, 11, 14, 9, 25);
+        const timer = setInterval(() => {
+          tick++;
+          symbols.forEach((symbol, i) =>
+            talvor.emit('live://ticker', { symbol, last_price: 100 + i + Math.sin(tick + i), price_24h_pcnt: Math.cos(tick + i) / 50 }),
+          );
+          const close = 64_500 + Math.sin(tick) * 80;
+          talvor.emit('live://kline', {
+            symbol: 'BTCUSDT',
+            interval: '5',
+            candle: { start_ts_ms: start, open: 64_500, high: 64_700, low: 64_300, close, volume: 1, turnover: 1 },
+            confirm: false,
+          });
+          if (tick >= seconds) clearInterval(timer);
+        }, 1_000);
+      },
+      { symbols: SYMBOLS, seconds: SECONDS },
+    );
+  });
+  const rows = await app.page.locator('.assets__row').count();
+  console.log(`${SECONDS} s windows, ${rows} watched rows; load: 50 tickers and 1 kline a second`);
+  for (const m of [quiet, loaded]) {
+    console.log(
+      `${m.name}: ${m.tasks} main-thread tasks, busy ${m.busyMs.toFixed(1)} ms = ${m.share.toFixed(2)} % of one core; ` +
+        `longest task ${m.longestMs.toFixed(1)} ms, over 50 ms: ${m.long}; trace ${m.path}`,
+    );
+  }
+  if (app.pageErrors.length) console.log(`page errors: ${app.pageErrors.join('; ')}`);
+  await app.close();
+  await env.close();
+}
+
+await main();

@@ -1,0 +1,172 @@
+// The install run on the test host, step by step as the caller sees it: the
+// progress it reports, what it returns, and where it stops on a server that
+// cannot take the program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "talvor/installer/install.hpp"
+#include "talvor/installer/maintenance_key.hpp"
+#include "test_host.hpp"
+
+namespace installer = talvor::installer;
+namespace ssh = talvor::installer::ssh;
+using installer::InstallStep;
+using talvor::json::Secret;
+using testhost::TestHost;
+
+namespace {
+
+std::string program_bytes() {
+  std::ifstream file(TALVOR_SERVER_PROGRAM, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+installer::InstallRequest request_for(const TestHost& host, std::string program) {
+  const auto key = installer::generate_maintenance_key();
+  if (!key) throw std::runtime_error(key.error().text());
+  return installer::InstallRequest{
+      .host = host.address(),
+      .ssh_port = host.ssh_port(),
+      .user = "root",
+      .auth = ssh::PasswordAuth{Secret(host.root_password())},
+      .binary = installer::DaemonBinary{std::move(program), "1.6.1"},
+      .maintenance_public_key = key->public_line,
+      .expected_host_fingerprint = std::nullopt,
+      .daemon_port = 8443,
+      .rotate_token = false,
+  };
+}
+
+struct Run {
+  installer::Result<installer::InstallOutcome> result;
+  std::vector<std::string> steps;
+};
+
+Run run(installer::InstallRequest request) {
+  std::vector<std::string> steps;
+  auto result = installer::install(std::move(request), [&](InstallStep step) {
+    steps.emplace_back(installer::step_word(step));
+  });
+  return {std::move(result), std::move(steps)};
+}
+
+const std::vector<std::string> all_steps{
+    "connecting", "preflight", "maintenance_key", "provision",   "deliver_binary",
+    "identity",   "systemd",   "firewall",        "healthcheck", "done"};
+
+std::vector<std::string> first_steps(std::size_t n) {
+  return {all_steps.begin(), all_steps.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+TEST(InstallRun, InstallsThenUpdatesInPlace) {
+  TestHost host;
+  auto first = run(request_for(host, program_bytes()));
+  ASSERT_TRUE(first.result) << first.result.error();
+  EXPECT_EQ(first.steps, all_steps);
+  EXPECT_FALSE(first.result->was_installed);
+  EXPECT_EQ(first.result->host_fingerprint, host.fingerprint());
+  EXPECT_EQ(first.result->identity.version, "1.6.1");
+  EXPECT_EQ(first.result->identity.spki_sha256.size(), 64u);
+  ASSERT_TRUE(first.result->identity.pairing_token);
+
+  // Again with the recorded fingerprint: the same program is updated, its
+  // identity kept, and no token is issued unless asked for.
+  auto request = request_for(host, program_bytes());
+  request.expected_host_fingerprint = first.result->host_fingerprint;
+  auto second = run(std::move(request));
+  ASSERT_TRUE(second.result) << second.result.error();
+  EXPECT_TRUE(second.result->was_installed);
+  EXPECT_EQ(second.result->identity.spki_sha256, first.result->identity.spki_sha256);
+  EXPECT_FALSE(second.result->identity.pairing_token);
+
+  request = request_for(host, program_bytes());
+  request.rotate_token = true;
+  auto rotated = run(std::move(request));
+  ASSERT_TRUE(rotated.result) << rotated.result.error();
+  ASSERT_TRUE(rotated.result->identity.pairing_token);
+  EXPECT_NE(rotated.result->identity.pairing_token, first.result->identity.pairing_token);
+}
+
+TEST(InstallRun, AChangedHostKeyStopsBeforeAnyLogin) {
+  TestHost host;
+  auto request = request_for(host, program_bytes());
+  request.expected_host_fingerprint = "SHA256:" + std::string(43, 'A');
+  auto refused = run(std::move(request));
+  ASSERT_FALSE(refused.result);
+  const auto* changed = refused.result.error().as<installer::HostKeyChanged>();
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->got, host.fingerprint());
+  EXPECT_EQ(refused.steps, first_steps(1));
+  EXPECT_EQ(host.shell("grep -c 'Accepted\\|Failed' /var/log/testhost/sshd.log | tail -1"),
+            "1\n");  // the one root login of this check alone
+}
+
+// A server that cannot take the program is refused before anything on it changes.
+struct Refusal {
+  const char* variant;
+  std::string code;
+  std::size_t steps_reported;
+  friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.variant; }
+};
+
+class UnfitServer : public testing::TestWithParam<Refusal> {};
+
+TEST_P(UnfitServer, IsRefusedBeforeTheKeyIsInstalled) {
+  TestHost host(GetParam().variant);
+  auto refused = run(request_for(host, program_bytes()));
+  ASSERT_FALSE(refused.result);
+  const installer::Error& error = refused.result.error();
+  std::string code;
+  if (const auto* preflight = error.as<installer::PreflightRefused>()) {
+    code = std::string(talvor::proto::as_str(preflight->blockers.front().code()));
+  } else if (const auto* refusal = error.as<talvor::proto::Refusal>()) {
+    code = std::string(talvor::proto::as_str(refusal->code()));
+  }
+  EXPECT_EQ(code, GetParam().code) << error;
+  EXPECT_EQ(refused.steps, first_steps(GetParam().steps_reported));
+  EXPECT_EQ(host.shell("cat /root/.ssh/authorized_keys 2>/dev/null | wc -l"), "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnfitServer,
+                         testing::Values(Refusal{"arch", "preflight_arch", 2},
+                                         Refusal{"no-systemd", "preflight_no_systemd", 2},
+                                         Refusal{"newer-installed", "daemon_downgrade", 2}),
+                         [](const auto& c) {
+                           std::string name = c.param.variant;
+                           for (char& ch : name) ch = ch == '-' ? '_' : ch;
+                           return name;
+                         });
+
+TEST(InstallRun, AFailedUploadNamesItsStage) {
+  TestHost host("no-sftp");
+  auto failed = run(request_for(host, program_bytes()));
+  ASSERT_FALSE(failed.result);
+  EXPECT_EQ(failed.steps, first_steps(5));
+  EXPECT_TRUE(failed.result.error().text().starts_with(
+      "не удалось передать программу на сервер: SFTP: подсистема недоступна"))
+      << failed.result.error();
+}
+
+// A program whose identity step fails after printing a token: the step's
+// error names the line it printed, but never the token.
+TEST(InstallRun, AFailedIdentityStepNeverShowsTheToken) {
+  TestHost host;
+  const std::string token(64, 'f');
+  const std::string program =
+      "#!/bin/sh\n"
+      "case \"$1\" in --version) echo 1.0.0 ;; *) echo ZUDIZIV_PAIRING_TOKEN=" +
+      token + "; echo \"half made: " + token + "\" >&2; exit 3 ;; esac\n";
+  auto failed = run(request_for(host, program));
+  ASSERT_FALSE(failed.result);
+  EXPECT_EQ(failed.steps, first_steps(6));
+  EXPECT_EQ(failed.result.error().text(),
+            "генерация сертификата: команда на сервере завершилась с кодом 3 — half made: ***");
+}
+
+}  // namespace

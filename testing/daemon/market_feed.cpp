@@ -1,0 +1,183 @@
+#include "market_feed.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "daemon_state.hpp"
+#include "talvor/json/codec.hpp"
+#include "talvor/proto/live_stream.hpp"
+#include "ws_standin.hpp"
+
+namespace talvor::standin {
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(10);
+constexpr std::int64_t kMarketEveryMs = 5'000;
+constexpr std::int64_t kJobsEveryMs = 1'000;
+
+std::int64_t wall_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The candle of one watched chart as it forms.
+struct FormingCandle {
+  proto::WatchChart chart;
+  proto::WireKline candle;
+};
+
+}  // namespace
+
+struct MarketFeed::Impl {
+  DaemonState& state;
+  WsStandin& live;
+  MarketFeedOptions options;
+  std::mt19937_64 random;
+  std::optional<FormingCandle> forming;
+  std::optional<std::string> last_watch_text;
+  std::atomic<std::uint64_t> sent{0};
+  std::int64_t next_market_ms = 0;
+  std::int64_t next_jobs_ms = 0;
+  std::size_t ticker_turn = 0;
+  std::jthread thread;
+
+  Impl(DaemonState& s, WsStandin& l, MarketFeedOptions o)
+      : state(s), live(l), options(o), random(o.seed) {}
+
+  void send(const proto::WsServerEvent& event) {
+    live.broadcast(json::to_text(event));
+    sent.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  // The chart the client asked for last; a new one starts its candle afresh.
+  void follow_watch() {
+    auto text = live.last_received();
+    if (!text || text == last_watch_text) return;
+    last_watch_text = text;
+    auto op = json::from_text<proto::WsClientOp>(*text);
+    if (!op) return;
+    const auto& chart = std::get<proto::WatchChart>(*op);
+    double price;
+    {
+      std::lock_guard lock(state.mutex);
+      price = state.price_of(chart.symbol);
+    }
+    if (!(price > 0)) price = 100;
+    const std::int64_t length = interval_ms(chart.interval);
+    const std::int64_t start = wall_ms() / length * length;
+    forming = FormingCandle{chart, {start, price, price, price, price, 0, 0}};
+  }
+
+  // One step of the random walk; a candle whose time is up is sent closed
+  // and the next one opens at its close.
+  void step_candle() {
+    auto& [chart, candle] = *forming;
+    const std::int64_t length = interval_ms(chart.interval);
+    const std::int64_t start = wall_ms() / length * length;
+    if (start != candle.start_ts_ms) {
+      send(proto::KlineEvent{chart.symbol, chart.interval, candle, true});
+      candle = {start, candle.close, candle.close, candle.close, candle.close, 0, 0};
+    }
+    std::normal_distribution<double> move(0.0, 0.0008);
+    std::uniform_real_distribution<double> traded(0.01, 2.0);
+    candle.close = std::max(candle.close * (1 + move(random)), 1e-9);
+    candle.high = std::max(candle.high, candle.close);
+    candle.low = std::min(candle.low, candle.close);
+    const double qty = traded(random);
+    candle.volume += qty;
+    candle.turnover += qty * candle.close;
+    send(proto::KlineEvent{chart.symbol, chart.interval, candle, false});
+  }
+
+  void send_ticker() {
+    std::vector<std::string> symbols;
+    if (forming) symbols.push_back(forming->chart.symbol);
+    {
+      std::lock_guard lock(state.mutex);
+      for (const auto& [connection, list] : state.watchlists) {
+        symbols.insert(symbols.end(), list.begin(), list.end());
+      }
+    }
+    if (symbols.empty()) return;
+    const std::string symbol = symbols[ticker_turn++ % symbols.size()];
+    double price;
+    if (forming && symbol == forming->chart.symbol) {
+      price = forming->candle.close;
+    } else {
+      std::lock_guard lock(state.mutex);
+      price = state.price_of(symbol);
+    }
+    std::uniform_real_distribution<double> day(-0.05, 0.05);
+    send(proto::TickerEvent{symbol, price, day(random)});
+  }
+
+  // Running jobs move on; one that reaches 100 % is done.
+  void advance_jobs() {
+    std::vector<proto::JobEvent> events;
+    {
+      std::lock_guard lock(state.mutex);
+      for (auto& job : state.jobs) {
+        if (job.status != "running") continue;
+        job.progress = std::min(100.0, job.progress + 2.5);
+        if (job.progress >= 100) {
+          job.status = "done";
+          job.stage = "done";
+          job.finished_ms = wall_ms();
+        }
+        events.push_back(
+            {job.id, job.status, job.progress, job.stage, job.stage_code, job.stage_params});
+      }
+    }
+    for (const auto& event : events) send(event);
+  }
+
+  void run(const std::stop_token& stop) {
+    double credit = 0;
+    auto next_tick = std::chrono::steady_clock::now();
+    while (!stop.stop_requested()) {
+      next_tick += kTick;
+      std::this_thread::sleep_until(next_tick);
+      const std::int64_t now = wall_ms();
+      follow_watch();
+      if (now >= next_market_ms) {
+        send(proto::MarketEvent{true});
+        next_market_ms = now + kMarketEveryMs;
+      }
+      if (now >= next_jobs_ms) {
+        advance_jobs();
+        next_jobs_ms = now + kJobsEveryMs;
+      }
+      credit += options.events_per_second * std::chrono::duration<double>(kTick).count();
+      // Mostly candle steps; every tenth event a ticker.
+      for (; credit >= 1; credit -= 1) {
+        if (forming && ticker_turn % 10 != 9) {
+          step_candle();
+          ++ticker_turn;
+        } else {
+          send_ticker();
+        }
+      }
+    }
+  }
+};
+
+MarketFeed::MarketFeed(DaemonState& state, WsStandin& live, MarketFeedOptions options)
+    : impl_(std::make_unique<Impl>(state, live, options)) {
+  impl_->thread = std::jthread([impl = impl_.get()](std::stop_token stop) { impl->run(stop); });
+}
+
+MarketFeed::~MarketFeed() = default;  // the thread is asked to stop and joined
+
+std::uint64_t MarketFeed::events_sent() const {
+  return impl_->sent.load(std::memory_order_relaxed);
+}
+
+}  // namespace talvor::standin
