@@ -5,7 +5,7 @@
 // a real OpenSSH on 127.0.0.2. Signed out, the window shows a device code;
 // once the site approves it, the set-up screen installs the server program
 // through its form, the progress steps arrive one by one, and the terminal
-// screen names the server. Each stage is kept as a PNG beside the test.
+// screen names the server and reaches it. Each stage is kept as a PNG beside the test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "standin.hpp"
 #include "test_host.hpp"
@@ -113,8 +114,11 @@ TEST_F(FirstJourney, SignsInOnTheSiteThenInstallsOnTheTestHostAndReachesTheTermi
   EXPECT_NE(status.find(R"("logged_in":true)"), std::string::npos) << status;
   snapshot("journey-3-set-up.png");
 
-  // The form filled in for the test host and sent.
-  host_ = std::make_unique<testhost::TestHost>();
+  // The form filled in for the test host and sent. The interface installs
+  // the program on port 8443, so the test host is reached on an address of
+  // its own where that port leads to the program, as on a server of one's own.
+  host_ = std::make_unique<testhost::TestHost>(
+      "plain", std::vector<std::string>{"--address", "127.0.0.3", "--daemon-port", "8443"});
   js("window.__steps = [];"
      "window.__TALVOR__.listen('install://progress', p => window.__steps.push(p.step));" +
      type_into(".setup__form input[placeholder='203.0.113.10']", host_->address()) +
@@ -141,6 +145,11 @@ TEST_F(FirstJourney, SignsInOnTheSiteThenInstallsOnTheTestHostAndReachesTheTermi
             R"("identity","systemd","firewall","healthcheck","done"])");
   EXPECT_EQ(js("return document.querySelector('.terminal__host')?.textContent"),
             "\"" + host_->address() + "\"");
+  // The terminal reaches the new server over the pinned connection with the
+  // token the installation stored.
+  const std::string sync = call_from_page("daemon_sync", "{}");
+  EXPECT_TRUE(sync.starts_with(R"({"ok":{"version":)")) << sync;
+  EXPECT_NE(sync.find(R"("protocol_ok":true)"), std::string::npos) << sync;
   snapshot("journey-6-terminal.png");
 
   // What the installation left on this device: the server's record with the
@@ -149,6 +158,21 @@ TEST_F(FirstJourney, SignsInOnTheSiteThenInstallsOnTheTestHostAndReachesTheTermi
   EXPECT_NE(settings.find("\"" + host_->address() + "\""), std::string::npos) << settings;
   EXPECT_NE(settings.find(host_->fingerprint()), std::string::npos) << settings;
   EXPECT_EQ(call_from_page("pairing_has_maintenance_key", "{}"), R"({"ok":true})");
+
+  // Signing out from the terminal's settings forgets the server on this
+  // device and shows the sign-in card again; the terminal's timers and its
+  // stream end with it, so nothing is under way when the window closes.
+  js("document.querySelector('.terminal__gear').click(); return true");
+  ASSERT_TRUE(iterate_until(
+      [this] { return js("return document.querySelector('button.danger') !== null") == "true"; },
+      std::chrono::seconds(10)));
+  js("document.querySelector('button.danger').click(); return true");
+  ASSERT_TRUE(shows("login", std::chrono::seconds(30))) << page_text();
+  snapshot("journey-7-signed-out-again.png");
+  EXPECT_EQ(call_from_page("pairing_has_maintenance_key", "{}"), R"({"ok":false})");
+  const std::string signed_out = read_file(data_home_ / "com.ostel.talvor" / "settings.json");
+  EXPECT_EQ(signed_out.find(host_->address()), std::string::npos) << signed_out;
+  iterate_until([] { return false; }, std::chrono::seconds(1));
 }
 
 }  // namespace
