@@ -31,11 +31,14 @@ net::awaitable<std::invoke_result_t<F&>> off_runtime(F work) {
         std::thread([handler = std::move(handler), job = std::move(job),
                      guard = std::move(guard)]() mutable {
           R result = job();
-          auto resume_on = net::get_associated_executor(handler, guard.get_executor());
-          net::post(resume_on,
-                    [handler = std::move(handler), result = std::move(result)]() mutable {
-                      std::move(handler)(std::move(result));
-                    });
+          // Everything that refers to the runtime goes with the completion:
+          // the runtime may end as soon as the task has resumed, and this
+          // thread must not touch it afterwards.
+          const auto resume_on = net::get_associated_executor(handler);
+          net::post(resume_on, [handler = std::move(handler), result = std::move(result),
+                                guard = std::move(guard)]() mutable {
+            std::move(handler)(std::move(result));
+          });
         }).detach();
       },
       net::use_awaitable, std::move(work));
