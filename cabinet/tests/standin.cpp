@@ -1,5 +1,6 @@
 #include "standin.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,7 +34,11 @@ StandIn::StandIn() {
 
   int in[2];
   int out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+  // Only the stand-in gets these ends: a copy of the write end left in another
+  // child of the test (a browser engine's process, a test host) would keep the
+  // stand-in's input open, so it would outlive its test and the wait for it
+  // would never end.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);

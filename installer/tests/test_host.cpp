@@ -36,7 +36,7 @@ std::uint16_t port_of(const std::string& text) {
 
 }  // namespace
 
-TestHost::TestHost(const std::string& variant) {
+TestHost::TestHost(const std::string& variant, const std::vector<std::string>& options) {
   // A test host that died must fail the test, not end the test process.
   signal(SIGPIPE, SIG_IGN);
   int in[2];
@@ -46,17 +46,18 @@ TestHost::TestHost(const std::string& variant) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  std::string program = TALVOR_TESTHOST;
-  std::string flag = "--variant";
-  std::string name = variant;
-  char* argv[] = {program.data(), flag.data(), name.data(), nullptr};
-  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+  std::vector<std::string> args{TALVOR_TESTHOST, "--variant", variant};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
   to_host_ = in[1];
   from_host_ = out[0];
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
 
   const std::string line = read_line();
   if (!line.starts_with("ready ")) throw std::runtime_error("test host said: " + line);

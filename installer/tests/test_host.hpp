@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "talvor/installer/ssh.hpp"
 
@@ -14,7 +15,9 @@ namespace testhost {
 
 class TestHost {
  public:
-  explicit TestHost(const std::string& variant = "plain");
+  // `options`: more of the test host's options (--address, --daemon-port).
+  explicit TestHost(const std::string& variant = "plain",
+                    const std::vector<std::string>& options = {});
   ~TestHost();
   TestHost(const TestHost&) = delete;
   TestHost& operator=(const TestHost&) = delete;

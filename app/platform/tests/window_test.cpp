@@ -9,171 +9,25 @@
 #include <sys/wait.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "market_feed.hpp"
 #include "standin.hpp"
-#include "talvor/backend/invoke.hpp"
 #include "talvor/backend/pairing.hpp"
 #include "talvor/backend/product.hpp"
-#include "talvor/platform/gtk_framework.hpp"
+#include "window_fixture.hpp"
 
 using namespace talvor;
 namespace fs = std::filesystem;
 
-// GTK, fontconfig and JavaScriptCore keep caches for the life of the process
-// that the leak checker would report at exit; this executable is about the
-// window, so leak checking is off here (the sanitizers still check the rest).
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0";
-}
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    if (!g_main_context_pending(nullptr)) g_usleep(1000);
-  }
-  return true;
-}
-
-// A name on the session bus of this test's own, so windows of tests that
-// run at the same time do not take each other's launches.
-std::string test_application_id() {
-  static std::atomic<int> count = 0;
-  return "com.ostel.talvor.test.p" + std::to_string(::getpid()) + "_" + std::to_string(count++);
-}
-
-class Window : public testing::Test {
- protected:
-  void SetUp() override { open_window(test_application_id()); }
-
-  void open_window(const std::string& application_id) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
-    data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
-    if (!keep_data_) fs::remove_all(data_home_);
-    setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (data_home_ / "cache").c_str(), 1);
-    framework_.emplace(platform::GtkOptions{.account_site_origin = "https://talvor.ostel.app",
-                                            .launch_uri =
-                                                [this](const std::string& u) {
-                                                  opened_.push_back(u);
-                                                  return true;
-                                                },
-                                            .application_id = application_id});
-    handler_.emplace(*framework_, runtime_.executor());
-    ASSERT_TRUE(framework_->open(
-        [this]() -> backend::Chained<void> {
-          auto state = backend::setup_app(*framework_, handler_->share_links());
-          if (!state) return std::unexpected(state.error());
-          handler_->manage(std::move(*state));
-          return {};
-        },
-        [this](std::string command, json::Value args, backend::Respond respond) {
-          backend::invoke(*handler_, std::move(command), std::move(args), std::move(respond));
-        }));
-    ASSERT_TRUE(iterate_until(
-        [this] {
-          const std::string shown = screen();
-          return shown.starts_with('"') && shown != R"("loading")";
-        },
-        std::chrono::seconds(30)))
-        << "the interface did not come up: " << js("return document.body.innerText");
-  }
-
-  void TearDown() override {
-    handler_.reset();
-    framework_.reset();
-    fs::remove_all(data_home_);
-  }
-
-  // Runs an async function body in the page and answers its result as JSON,
-  // written by the page itself so objects keep their keys' order.
-  std::string js(const std::string& body) {
-    const std::string wrapped =
-        "const result = await (async () => {" + body +
-        "})();"
-        "return result === undefined ? 'undefined' : JSON.stringify(result);";
-    struct Result {
-      bool done = false;
-      std::string json;
-    } result;
-    webkit_web_view_call_async_javascript_function(
-        framework_->web_view(), wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* res, gpointer data) {
-          auto* r = static_cast<Result*>(data);
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-              WEBKIT_WEB_VIEW(view), res, &error);
-          if (error != nullptr) {
-            r->json = std::string("error: ") + error->message;
-            g_error_free(error);
-          } else {
-            char* text = jsc_value_to_string(value);
-            r->json = text;
-            g_free(text);
-            g_object_unref(value);
-          }
-          r->done = true;
-        },
-        &result);
-    iterate_until([&] { return result.done; }, std::chrono::seconds(20));
-    return result.json;
-  }
-
-  // Writes what the window shows to a PNG beside the test, after two frames.
-  void snapshot(const std::string& name) {
-    js("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return "
-       "true");
-    struct Shot {
-      bool done = false;
-      cairo_surface_t* surface = nullptr;
-    } shot;
-    webkit_web_view_get_snapshot(
-        framework_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-        nullptr,
-        [](GObject* view, GAsyncResult* res, gpointer data) {
-          auto* s = static_cast<Shot*>(data);
-          s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
-          s->done = true;
-        },
-        &shot);
-    ASSERT_TRUE(iterate_until([&] { return shot.done; }, std::chrono::seconds(20)));
-    ASSERT_NE(shot.surface, nullptr);
-    const fs::path png = fs::path(TALVOR_SCREENSHOT_DIR) / name;
-    EXPECT_EQ(cairo_surface_write_to_png(shot.surface, png.c_str()), CAIRO_STATUS_SUCCESS);
-    EXPECT_GT(cairo_image_surface_get_width(shot.surface), 700);
-    cairo_surface_destroy(shot.surface);
-  }
-
-  // The screen the interface shows, as JSON text ("login", "setup", ...).
-  std::string screen() {
-    return js("return document.querySelector('[data-screen]')?.dataset.screen ?? null");
-  }
-
-  // The rejection or result of a call from the page, as the page sees it.
-  std::string call_from_page(const std::string& command, const std::string& args_json) {
-    return js("try { return {ok: await window.__TALVOR__.invoke(" + json::to_text(command) + ", " +
-              args_json + ")}; } catch (e) { return {rejected: e}; }");
-  }
-
-  fs::path data_home_;
-  bool keep_data_ = false;  // a data folder made before the window opens
-  std::vector<std::string> opened_;
-  backend::Runtime runtime_{2};
-  std::optional<platform::GtkFramework> framework_;
-  std::optional<backend::InvokeHandler> handler_;
-};
+using talvor::platform::test::iterate_until;
+using talvor::platform::test::test_application_id;
+using Window = talvor::platform::test::WindowTest;
 
 TEST_F(Window, LoadsTheEmbeddedInterfaceUnderItsPolicy) {
   EXPECT_EQ(js("return location.href"), R"("talvor://localhost/index.html")");

@@ -1,0 +1,59 @@
+#pragma once
+// The real window for a test: the application's own framework and invoke
+// handler in this process, a data folder of the test's own, the page driven
+// by script and what it shows written to PNG files beside the test binary.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "talvor/backend/invoke.hpp"
+#include "talvor/platform/gtk_framework.hpp"
+
+namespace talvor::platform::test {
+
+// Runs the main loop until `done` holds; false when `limit` passed first.
+bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit);
+
+// A name on the session bus of this test's own, so windows of tests that
+// run at the same time do not take each other's launches.
+std::string test_application_id();
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override { open_window(test_application_id()); }
+  void TearDown() override;
+
+  // Opens the window and waits until the interface shows its first screen.
+  // The page's policy lets it reach `account_site_origin`.
+  void open_window(const std::string& application_id,
+                   const std::string& account_site_origin = "https://talvor.ostel.app");
+
+  // Runs an async function body in the page and answers its result as JSON,
+  // written by the page itself so objects keep their keys' order.
+  std::string js(const std::string& body);
+
+  // Writes what the window shows to a PNG beside the test, after two frames.
+  void snapshot(const std::string& name);
+
+  // The screen the interface shows, as JSON text ("login", "setup", ...).
+  std::string screen();
+
+  // The rejection or result of a call from the page, as the page sees it.
+  std::string call_from_page(const std::string& command, const std::string& args_json);
+
+  std::filesystem::path data_home_;
+  bool keep_data_ = false;  // a data folder made before the window opens
+  // The addresses handed to the system's browser instead of opened.
+  std::vector<std::string> opened_;
+  backend::Runtime runtime_{2};
+  std::optional<GtkFramework> framework_;
+  std::optional<backend::InvokeHandler> handler_;
+};
+
+}  // namespace talvor::platform::test
