@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "/v1/jobs/1", std::nullopt,
                   rejected_with(R"({"code":"transport","params":{"detail":"не удалось )"
                                 R"(разобрать ответ демона: unknown variant `done`, expected )"
-                                R"(`ready` or `refused` at line 1 column 18"},"message":"не )"
+                                R"(`ready` or `refused` at line 1 column 17"},"message":"не )"
                                 R"(удалось разобрать ответ демона: unknown variant `done`, )"
-                                R"(expected `ready` or `refused` at line 1 column 18"})"),
+                                R"(expected `ready` or `refused` at line 1 column 17"})"),
                   R"({"outcome":"done"})"}),
     row_name<ServerRow>);
 
