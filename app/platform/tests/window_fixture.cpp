@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "talvor/backend/pairing.hpp"
 #include "talvor/backend/run.hpp"
 
 // GTK, fontconfig and JavaScriptCore keep caches for the life of the process
@@ -143,6 +144,21 @@ std::string WindowTest::screen() {
 std::string WindowTest::call_from_page(const std::string& command, const std::string& args_json) {
   return js("try { return {ok: await window.__TALVOR__.invoke(" + json::to_text(command) + ", " +
             args_json + ")}; } catch (e) { return {rejected: e}; }");
+}
+
+void WindowTest::pair_with(std::uint16_t port, const std::string& pin, const std::string& token) {
+  const std::string code =
+      backend::Pairing::encode({"127.0.0.1", port, pin, json::Secret(token)}).reveal();
+  ASSERT_EQ(call_from_page("pairing_apply", "{code: " + json::to_text(code) + "}"),
+            R"({"ok":null})");
+}
+
+void WindowTest::connect_live() {
+  js("window.__status = [];"
+     "window.__TALVOR__.listen('live://status', p => window.__status.push(p)); return true");
+  ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
+  ASSERT_TRUE(iterate_until([this] { return js("return window.__status.length") == "1"; },
+                            std::chrono::seconds(20)));
 }
 
 }  // namespace talvor::platform::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,6 +47,14 @@ class WindowTest : public testing::Test {
 
   // The rejection or result of a call from the page, as the page sees it.
   std::string call_from_page(const std::string& command, const std::string& args_json);
+
+  // Pairs the window with a server on loopback by its pairing code, as the
+  // interface does; the token goes to the session's keyring.
+  void pair_with(std::uint16_t port, const std::string& pin, const std::string& token);
+
+  // Opens the live stream from the page, which keeps its `live://status`
+  // events in window.__status, and waits for the first of them.
+  void connect_live();
 
   std::filesystem::path data_home_;
   bool keep_data_ = false;  // a data folder made before the window opens

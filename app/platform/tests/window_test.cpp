@@ -16,7 +16,6 @@
 
 #include "market_feed.hpp"
 #include "standin.hpp"
-#include "talvor/backend/pairing.hpp"
 #include "talvor/backend/product.hpp"
 #include "window_fixture.hpp"
 
@@ -227,18 +226,11 @@ TEST_F(Window, ThePageFollowsTheLiveStreamOfThePairedServer) {
   standin::Standin server({.token = "tok-window-live-5d1e"});
   server.start(2);
   standin::MarketFeed market(server.state(), server.live(), {.events_per_second = 40});
-  const std::string code = backend::Pairing::encode({"127.0.0.1", server.port(), server.pin(),
-                                                     json::Secret(server.token())})
-                               .reveal();
-  ASSERT_EQ(call_from_page("pairing_apply", "{code: " + json::to_text(code) + "}"),
-            R"({"ok":null})");
+  ASSERT_NO_FATAL_FAILURE(pair_with(server.port(), server.pin(), server.token()));
 
-  js("window.__status = []; window.__klines = [];"
-     "window.__TALVOR__.listen('live://status', p => window.__status.push(p));"
+  js("window.__klines = [];"
      "window.__TALVOR__.listen('live://kline', p => window.__klines.push(p)); return true");
-  ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
-  ASSERT_TRUE(iterate_until([this] { return js("return window.__status.length") == "1"; },
-                            std::chrono::seconds(20)));
+  ASSERT_NO_FATAL_FAILURE(connect_live());
   EXPECT_EQ(js("return window.__status[0]"), R"({"connected":true,"reason":null})");
   ASSERT_EQ(call_from_page("live_watch_chart", "{symbol: 'btcusdt', interval: '1'}"),
             R"({"ok":null})");
