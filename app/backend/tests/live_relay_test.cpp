@@ -218,4 +218,29 @@ TEST_F(LiveRelay, AWaitingWatchHoldsUpNeitherConnectNorStop) {
   EXPECT_FALSE(again.get().resolved);
 }
 
+// The window closing while a watch waits for room in the stream's channel:
+// the handler and then the runtime go with the call still open, and the
+// stream it waits on goes with the last task that holds the state.
+TEST_F(LiveRelay, AWatchStillWaitingWhenTheApplicationClosesEndsWithIt) {
+  Settings settings = store_->load();
+  settings.vps->daemon_port = 1;  // nothing listens there
+  ASSERT_TRUE(store_->save(settings));
+  auto runtime = std::make_unique<Runtime>(2);
+  auto handler = std::make_unique<InvokeHandler>(host_, runtime->executor());
+  handler->manage(
+      AppState{.store = store_, .live = std::make_shared<LiveState>(fast_live_settings())});
+  ASSERT_EQ(call_through(*handler, "live_connect"), (Answer{true, "null"}));
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(call_through(*handler, "live_watch_chart", R"({"symbol":"BTCUSDT","interval":"1"})"),
+              (Answer{true, "null"}));
+  }
+  std::promise<void> answered;
+  invoke(*handler, "live_watch_chart",
+         talvor::json::to_tree(*talvor::json::parse_text(R"({"symbol":"ETHUSDT","interval":"1"})")),
+         [&answered](Reply) { answered.set_value(); });
+  std::this_thread::sleep_for(50ms);
+  handler.reset();
+  runtime.reset();
+}
+
 }  // namespace
