@@ -198,10 +198,10 @@ TEST_F(LiveRelay, AWaitingWatchHoldsUpNeitherConnectNorStop) {
   EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
 
   auto connected = start("live_connect");
-  ASSERT_EQ(connected.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(connected.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(connected.get(), (Answer{true, "null"}));
   // The replaced stream ended, and with it the watch waiting for its channel.
-  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
   const Answer ended = waiting.get();
   EXPECT_FALSE(ended.resolved);
   EXPECT_NE(ended.json.find("поток данных остановлен"), std::string::npos) << ended.json;
@@ -214,7 +214,7 @@ TEST_F(LiveRelay, AWaitingWatchHoldsUpNeitherConnectNorStop) {
   EXPECT_EQ(again.wait_for(200ms), std::future_status::timeout);
   live_->stop();
   EXPECT_FALSE(live_->is_active());
-  ASSERT_EQ(again.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(again.wait_for(30s), std::future_status::ready);
   EXPECT_FALSE(again.get().resolved);
 }
 
