@@ -39,7 +39,7 @@ bool InvokeHandler::handle(std::string command, json::Value args, Respond respon
         CommandError::detail(proto::ErrorCode::ClientInternal, "application state is not ready")));
     return true;
   }
-  Call call{std::move(command), std::move(args), &*state_, &share_links_, &host_};
+  Call call{std::move(command), std::move(args), state_, share_links_, &host_};
   if (entry->runs_in == RunsIn::Handler) {
     Reply reply;
     try {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/post.hpp>
+
 #include "talvor/backend/invoke.hpp"
 #include "talvor/backend/test_support/bare_host.hpp"
 
@@ -207,6 +209,35 @@ TEST(DispatchBeforeSetup, AnswersWithoutRunningTheBody) {
   EXPECT_EQ(answer->error().to_json(),
             R"({"code":"client_internal","params":{"detail":"application state is not ready"},)"
             R"("message":"application state is not ready"})");
+}
+
+// A task still queued when the handler goes (the window closing with a call
+// in flight) runs later against the state it was started with, not freed memory.
+TEST(DispatchTeardown, AQueuedTaskOutlivesTheHandlerThatStartedIt) {
+  test_support::BareHost host;
+  Runtime runtime(1);
+  std::promise<void> release;
+  std::promise<void> holding;
+  // The runtime's only worker is held, so the call below waits in its queue.
+  boost::asio::post(runtime.executor(), [&] {
+    holding.set_value();
+    release.get_future().wait();
+  });
+  holding.get_future().wait();
+  std::promise<Reply> answer;
+  {
+    InvokeHandler handler(host, runtime.executor());
+    handler.manage(AppState{});
+    invoke(
+        handler, "live_watch_chart",
+        talvor::json::to_tree(*talvor::json::parse_text(R"({"symbol":"BTCUSDT","interval":"1"})")),
+        [&answer](Reply r) { answer.set_value(std::move(r)); });
+  }
+  release.set_value();
+  Reply reply = answer.get_future().get();
+  ASSERT_FALSE(reply);
+  EXPECT_NE(reply.error().to_json().find("stream_not_connected"), std::string::npos)
+      << reply.error().to_json();
 }
 
 // A name of megabytes with control bytes comes back cut and printable, not

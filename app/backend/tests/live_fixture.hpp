@@ -1,7 +1,11 @@
 #pragma once
 // A paired data folder whose live stream runs against the stand-in's /v1/ws
-// over real TLS, with the stream's timing run fast (milliseconds for seconds),
-// the interface's events kept by the host, and calls that may be left running.
+// over real TLS, with its reconnects run fast (milliseconds for seconds), the
+// interface's events kept by the host, and calls that may be left running.
+// The limits that end a connection stay long: on a machine loaded by a full
+// parallel run a late pong or a slow TLS handshake must not read as a silent
+// server, which would put a drop the test did not cause among its events.
+// The waits end as soon as what they wait for is there, so they are long too.
 
 #include <chrono>
 #include <future>
@@ -16,10 +20,10 @@ inline client::LiveStreamSettings fast_live_settings() {
   using std::chrono::milliseconds;
   client::LiveStreamSettings s;
   s.ping_interval = milliseconds(250);
-  s.idle_limit = milliseconds(2000);
+  s.idle_limit = milliseconds(30'000);
   s.first_backoff = milliseconds(10);
   s.longest_backoff = milliseconds(150);
-  s.connect_limit = milliseconds(3000);
+  s.connect_limit = milliseconds(20'000);
   return s;
 }
 
@@ -50,7 +54,7 @@ class LiveTest : public ServerCommandTest {
 
   // Waits until `count` events named `name` have arrived.
   bool wait_events(std::string_view name, std::size_t count,
-                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+                   std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
     return host_.wait_for(
         [&](const auto& events) {
           std::size_t seen = 0;
@@ -64,7 +68,7 @@ class LiveTest : public ServerCommandTest {
   // them ready for what it broadcasts (the client may see the stream open a
   // moment before the stand-in has it in its list).
   bool wait_upgrades(int count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (standin_.live().upgrades() < count) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -74,7 +78,7 @@ class LiveTest : public ServerCommandTest {
 
   // Waits until the stand-in's live stream has received `count` client frames.
   bool wait_received(std::size_t count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (standin_.live().received().size() < count) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -198,10 +198,10 @@ TEST_F(LiveRelay, AWaitingWatchHoldsUpNeitherConnectNorStop) {
   EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
 
   auto connected = start("live_connect");
-  ASSERT_EQ(connected.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(connected.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(connected.get(), (Answer{true, "null"}));
   // The replaced stream ended, and with it the watch waiting for its channel.
-  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
   const Answer ended = waiting.get();
   EXPECT_FALSE(ended.resolved);
   EXPECT_NE(ended.json.find("поток данных остановлен"), std::string::npos) << ended.json;
@@ -214,8 +214,33 @@ TEST_F(LiveRelay, AWaitingWatchHoldsUpNeitherConnectNorStop) {
   EXPECT_EQ(again.wait_for(200ms), std::future_status::timeout);
   live_->stop();
   EXPECT_FALSE(live_->is_active());
-  ASSERT_EQ(again.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(again.wait_for(30s), std::future_status::ready);
   EXPECT_FALSE(again.get().resolved);
+}
+
+// The window closing while a watch waits for room in the stream's channel:
+// the handler and then the runtime go with the call still open, and the
+// stream it waits on goes with the last task that holds the state.
+TEST_F(LiveRelay, AWatchStillWaitingWhenTheApplicationClosesEndsWithIt) {
+  Settings settings = store_->load();
+  settings.vps->daemon_port = 1;  // nothing listens there
+  ASSERT_TRUE(store_->save(settings));
+  auto runtime = std::make_unique<Runtime>(2);
+  auto handler = std::make_unique<InvokeHandler>(host_, runtime->executor());
+  handler->manage(
+      AppState{.store = store_, .live = std::make_shared<LiveState>(fast_live_settings())});
+  ASSERT_EQ(call_through(*handler, "live_connect"), (Answer{true, "null"}));
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(call_through(*handler, "live_watch_chart", R"({"symbol":"BTCUSDT","interval":"1"})"),
+              (Answer{true, "null"}));
+  }
+  std::promise<void> answered;
+  invoke(*handler, "live_watch_chart",
+         talvor::json::to_tree(*talvor::json::parse_text(R"({"symbol":"ETHUSDT","interval":"1"})")),
+         [&answered](Reply) { answered.set_value(); });
+  std::this_thread::sleep_for(50ms);
+  handler.reset();
+  runtime.reset();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,12 +22,15 @@ namespace net = boost::asio;
 class ShareLinks;
 
 // One call as a body receives it: the name, the argument object (in IPC tree
-// shape) and what the framework supplies.
+// shape) and what the framework supplies. A task shares ownership of the
+// state and the share links, so a call still queued or running when the
+// handler goes (the window closing mid-call) never reads freed memory; the
+// host is the framework itself and outlives the runtime.
 struct Call {
   std::string command;
   json::Value args;
-  AppState* state = nullptr;
-  ShareLinks* share_links = nullptr;
+  std::shared_ptr<AppState> state;
+  std::shared_ptr<ShareLinks> share_links;
   Host* host = nullptr;
 
   Args arguments() const { return Args(command, args); }

@@ -5,7 +5,7 @@
 // detached task on the shared runtime.
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "talvor/backend/command_table.hpp"
@@ -22,11 +22,11 @@ class InvokeHandler {
   InvokeHandler(Host& host, net::any_io_executor runtime) : host_(host), runtime_(runtime) {}
 
   // Called once by the setup hook; calls are held back by the bridge until then.
-  void manage(AppState state) { state_ = std::move(state); }
-  bool managed() const { return state_.has_value(); }
+  void manage(AppState state) { state_ = std::make_shared<AppState>(std::move(state)); }
+  bool managed() const { return state_ != nullptr; }
 
   // The pending share link exists from the start, before any URL can arrive.
-  ShareLinks& share_links() { return share_links_; }
+  ShareLinks& share_links() { return *share_links_; }
 
   // Whether `command` is one of the table's names. When it is, the call has
   // been answered (a quick command) or its task has been started.
@@ -35,8 +35,9 @@ class InvokeHandler {
  private:
   Host& host_;
   net::any_io_executor runtime_;
-  std::optional<AppState> state_;
-  ShareLinks share_links_;
+  // Shared with every task started, which may outlive the handler.
+  std::shared_ptr<AppState> state_;
+  std::shared_ptr<ShareLinks> share_links_ = std::make_shared<ShareLinks>();
 };
 
 // What the framework does with a call: hands it to the handler, and rejects a
