@@ -395,11 +395,12 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
     std::string locale;
     std::string theme;
     std::string coins_title;
+    std::string paused;  // the stand-in's XRPUSDT coin
   };
-  const std::vector<Look> looks{{"ru", "light", "Монеты в работе"},
-                                {"ru", "dark", "Монеты в работе"},
-                                {"en", "light", "Running coins"},
-                                {"en", "dark", "Running coins"}};
+  const std::vector<Look> looks{{"ru", "light", "Монеты в работе", "на паузе"},
+                                {"ru", "dark", "Монеты в работе", "на паузе"},
+                                {"en", "light", "Running coins", "paused"},
+                                {"en", "dark", "Running coins", "paused"}};
   for (const Look& look : looks) {
     SCOPED_TRACE(look.locale + " " + look.theme);
     // The user's choices, as the settings keep them, in force from the page's start.
@@ -432,7 +433,7 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
     const std::string text = js("return document.body.innerText");
     for (const std::string& shown :
          {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
-          std::string("127.0.0.1"), look.coins_title, std::string("SOLUSDT")}) {
+          std::string("127.0.0.1"), look.coins_title, std::string("SOLUSDT"), look.paused}) {
       EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
     }
     EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
