@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,6 +283,7 @@ class DemoWindow : public Window {
     if (std::getenv("DISPLAY") == nullptr || std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
       GTEST_SKIP() << "no display or session bus (scripts/test starts both)";
     }
+    keychain_turn_.emplace();  // the scripts write the slots before the window opens
     data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
     fs::remove_all(data_home_);
     fs::create_directories(data_home_);
@@ -302,6 +303,15 @@ class DemoWindow : public Window {
     open_window(test_application_id());
   }
   void TearDown() override {
+    // Signed out through the site, so the next window test starts signed out;
+    // then the stream and its forwarder end before the window goes.
+    if (handler_) {
+      if (site_pid_ > 0) {
+        EXPECT_EQ(call_from_page("logout", "{}"), R"({"ok":null})");
+      }
+      handler_.reset();
+      iterate_until([] { return false; }, std::chrono::seconds(1));
+    }
     for (const pid_t pid : {standin_pid_, site_pid_}) {
       if (pid <= 0) continue;
       ::kill(pid, SIGTERM);
@@ -381,8 +391,6 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
      "window.__klines.length + ' candles; last ' + k.symbol + ' ' + k.interval + ' close ' + "
      "k.candle.close; document.body.appendChild(p); return true");
   snapshot("window-demo.png");
-  handler_.reset();  // the stream and its forwarder end before the window goes
-  iterate_until([] { return false; }, std::chrono::seconds(1));
 }
 
 // The terminal a new user meets in the demo, in each language and theme: the
@@ -440,8 +448,6 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
               "null");
     snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
   }
-  handler_.reset();  // the stream and its forwarder end before the window goes
-  iterate_until([] { return false; }, std::chrono::seconds(1));
 }
 
 // The application under its own name, as the desktop starts it; a second
