@@ -44,6 +44,9 @@ struct MarketFeed::Impl {
   std::optional<std::string> last_watch_text;
   std::atomic<std::uint64_t> sent{0};
   std::int64_t next_market_ms = 0;
+  // Which event comes next (mostly candle steps, every tenth a ticker), and
+  // whose ticker: apart, so every symbol's turn comes round whatever the mix.
+  std::size_t event_turn = 0;
   std::size_t ticker_turn = 0;
   std::jthread thread;
 
@@ -101,7 +104,9 @@ struct MarketFeed::Impl {
     {
       std::lock_guard lock(state.mutex);
       for (const auto& [connection, list] : state.watchlists) {
-        symbols.insert(symbols.end(), list.begin(), list.end());
+        for (const std::string& s : list) {
+          if (std::ranges::find(symbols, s) == symbols.end()) symbols.push_back(s);
+        }
       }
     }
     if (symbols.empty()) return;
@@ -132,9 +137,8 @@ struct MarketFeed::Impl {
       credit += options.events_per_second * std::chrono::duration<double>(kTick).count();
       // Mostly candle steps; every tenth event a ticker.
       for (; credit >= 1; credit -= 1) {
-        if (forming && ticker_turn % 10 != 9) {
+        if (forming && event_turn++ % 10 != 9) {
           step_candle();
-          ++ticker_turn;
         } else {
           send_ticker();
         }

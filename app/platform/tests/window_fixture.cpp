@@ -1,6 +1,8 @@
 #include "window_fixture.hpp"
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -38,6 +40,15 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit
   return true;
 }
 
+KeychainTurn::KeychainTurn()
+    : fd_(::open(TALVOR_SCREENSHOT_DIR "/keychain.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) ADD_FAILURE() << "no turn at the keychain";
+}
+
+KeychainTurn::~KeychainTurn() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets the next test have its turn
+}
+
 std::string test_application_id() {
   static std::atomic<int> count = 0;
   return "com.ostel.talvor.test.p" + std::to_string(::getpid()) + "_" + std::to_string(count++);
@@ -46,6 +57,7 @@ std::string test_application_id() {
 void WindowTest::open_window(const std::string& application_id,
                              const std::string& account_site_origin) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
+  if (!keychain_turn_) keychain_turn_.emplace();
   data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
   if (!keep_data_) fs::remove_all(data_home_);
   setenv("XDG_DATA_HOME", data_home_.c_str(), 1);

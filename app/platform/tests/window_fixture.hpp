@@ -25,6 +25,21 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit
 // run at the same time do not take each other's launches.
 std::string test_application_id();
 
+// The desktop keychain's slots are the application's own, shared by every test
+// on this session bus: a window reads the sign-in and the pairing from them, so
+// each window test holds the turn from before its window opens until it has
+// ended, and one test's tokens never show in another's window. Waits for it.
+class KeychainTurn {
+ public:
+  KeychainTurn();
+  ~KeychainTurn();
+  KeychainTurn(const KeychainTurn&) = delete;
+  KeychainTurn& operator=(const KeychainTurn&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override { open_window(test_application_id()); }
@@ -57,7 +72,8 @@ class WindowTest : public testing::Test {
   void connect_live();
 
   std::filesystem::path data_home_;
-  bool keep_data_ = false;  // a data folder made before the window opens
+  bool keep_data_ = false;                     // a data folder made before the window opens
+  std::optional<KeychainTurn> keychain_turn_;  // taken early by a test that writes slots first
   // The addresses handed to the system's browser instead of opened.
   std::vector<std::string> opened_;
   backend::Runtime runtime_{2};

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "market_feed.hpp"
 #include "standin.hpp"
@@ -263,47 +266,101 @@ TEST_F(Window, ThePageFollowsTheLiveStreamOfThePairedServer) {
 
 // What scripts/run --demo does before it opens the window: the stand-in
 // server program started on loopback and this data folder paired with it by
-// a pairing code. The window then has a paired server whose stream is live.
+// a pairing code, then the stand-in account site started on loopback and this
+// data folder signed in on it through the device flow. The window then opens
+// on the terminal of a paired server whose stream is live.
 class DemoWindow : public Window {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr || std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
       GTEST_SKIP() << "no display or session bus (scripts/test starts both)";
     }
+    keychain_turn_.emplace();  // the scripts write the slots before the window opens
     data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
     fs::remove_all(data_home_);
     fs::create_directories(data_home_);
     setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
     setenv("XDG_STATE_HOME", (data_home_ / "state").c_str(), 1);
     setenv("TALVOR_DEMO_RATE", "40", 1);
-    const std::string script = std::string(TALVOR_SOURCE_DIR) + "/scripts/demo-server";
+    keep_data_ = true;
+    const std::string server = run_demo_script("demo-server");
+    ASSERT_TRUE(server.starts_with("pid=")) << server;
+    standin_pid_ = std::stoi(server.substr(4));
+    const std::string site = run_demo_script("demo-site");
+    ASSERT_TRUE(site.starts_with("pid=")) << site;
+    site_pid_ = std::stoi(site.substr(4));
+    // The window reaches the site where the script says, as scripts/run sets it.
+    setenv("TALVOR_CABINET_ORIGIN", word_after(site, "origin=").c_str(), 1);
+    setenv("SSL_CERT_FILE", word_after(site, "trust=").c_str(), 1);
+    open_window(test_application_id());
+  }
+  void TearDown() override {
+    // Signed out through the site, so the next window test starts signed out;
+    // then the stream and its forwarder end before the window goes.
+    if (handler_) {
+      if (site_pid_ > 0) {
+        EXPECT_EQ(call_from_page("logout", "{}"), R"({"ok":null})");
+      }
+      handler_.reset();
+      iterate_until([] { return false; }, std::chrono::seconds(1));
+    }
+    for (const pid_t pid : {standin_pid_, site_pid_}) {
+      if (pid <= 0) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    unsetenv("TALVOR_CABINET_ORIGIN");
+    unsetenv("SSL_CERT_FILE");
+    Window::TearDown();
+  }
+
+  // Runs one of the demo's scripts on the test's build tree: its standard
+  // output, or a failure with what it said.
+  static std::string run_demo_script(const std::string& name) {
+    const std::string script = std::string(TALVOR_SOURCE_DIR) + "/scripts/" + name;
     std::vector<char*> argv{const_cast<char*>(script.c_str()), const_cast<char*>(TALVOR_BUILD_DIR),
                             nullptr};
     gchar* out = nullptr;
     gint status = 0;
     GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
-                             nullptr, &status, &error))
-        << error->message;
-    const std::string started = out != nullptr ? out : "";
-    g_free(out);
-    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << started;
-    ASSERT_TRUE(started.starts_with("pid=")) << started;
-    standin_pid_ = std::stoi(started.substr(4));
-    keep_data_ = true;
-    open_window(test_application_id());
-  }
-  void TearDown() override {
-    if (standin_pid_ > 0) {
-      ::kill(standin_pid_, SIGTERM);
-      ::waitpid(standin_pid_, nullptr, 0);
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                      nullptr, &status, &error)) {
+      const std::string message = error->message;
+      g_error_free(error);
+      return name + " did not start: " + message;
     }
-    Window::TearDown();
+    const std::string said = out != nullptr ? out : "";
+    g_free(out);
+    if (!g_spawn_check_wait_status(status, nullptr)) return name + " failed: " + said;
+    return said;
   }
+
+  static std::string word_after(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + key.size();
+    return line.substr(from, line.find_first_of(" \n", from) - from);
+  }
+
+  bool shows_the_terminal() {
+    return iterate_until([this] { return screen() == R"("terminal")"; }, std::chrono::seconds(30));
+  }
+
   pid_t standin_pid_ = 0;
+  pid_t site_pid_ = 0;
 };
 
 TEST_F(DemoWindow, OpensPairedWithALiveServer) {
+  // The terminal keeps its chart's symbol watched (again after every
+  // reconnect), so the symbol watched below is the one charted there.
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  const std::string row = "document.querySelector('.assets__row[data-symbol=ETHUSDT]')";
+  ASSERT_TRUE(iterate_until([&] { return js("return " + row + " !== null") == "true"; },
+                            std::chrono::seconds(30)));
+  js(row + ".click(); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return " + row + ".classList.contains('assets__row--active')") == "true"; },
+      std::chrono::seconds(30)));
   const std::string sync = call_from_page("daemon_sync", "{}");
   EXPECT_TRUE(sync.starts_with(R"({"ok":{"version":)")) << sync;
   EXPECT_NE(sync.find(R"("protocol_ok":true)"), std::string::npos) << sync;
@@ -326,8 +383,63 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
      "window.__klines.length + ' candles; last ' + k.symbol + ' ' + k.interval + ' close ' + "
      "k.candle.close; document.body.appendChild(p); return true");
   snapshot("window-demo.png");
-  handler_.reset();  // the stream and its forwarder end before the window goes
-  iterate_until([] { return false; }, std::chrono::seconds(1));
+}
+
+// The terminal a new user meets in the demo, in each language and theme: the
+// stand-in's coins, balances and connections, and a watch list whose prices
+// tick with the stand-in's market, all in the chosen language. Each is kept as
+// a PNG beside the test.
+TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  struct Look {
+    std::string locale;
+    std::string theme;
+    std::string coins_title;
+    std::string paused;  // the stand-in's XRPUSDT coin
+  };
+  const std::vector<Look> looks{{"ru", "light", "Монеты в работе", "на паузе"},
+                                {"ru", "dark", "Монеты в работе", "на паузе"},
+                                {"en", "light", "Running coins", "paused"},
+                                {"en", "dark", "Running coins", "paused"}};
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.locale + " " + look.theme);
+    // The user's choices, as the settings keep them, in force from the page's start.
+    js("localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
+       "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) +
+       "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
+    ASSERT_TRUE(iterate_until(
+        [this] {
+          return js("return window.__before === undefined") == "true" &&
+                 screen() == R"("terminal")";
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(js("return [document.documentElement.lang, document.documentElement.dataset.theme]"),
+              "[\"" + look.locale + "\",\"" + look.theme + "\"]");
+
+    // The watch list fills with prices, and they move with the market.
+    const std::string prices_js =
+        "return [...document.querySelectorAll('.assets__price')].map(p => p.textContent.trim())";
+    ASSERT_TRUE(iterate_until(
+        [&] { return js(prices_js + ".filter(p => /^[0-9]/.test(p)).length >= 5") == "true"; },
+        std::chrono::seconds(30)))
+        << js(prices_js);
+    const std::string first_prices = js(prices_js);
+    EXPECT_TRUE(
+        iterate_until([&] { return js(prices_js) != first_prices; }, std::chrono::seconds(30)))
+        << first_prices;
+
+    // The stand-in's account, balance, connection and coins are on the page,
+    // and no text is a catalogue key left untranslated.
+    const std::string text = js("return document.body.innerText");
+    for (const std::string& shown :
+         {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
+          std::string("127.0.0.1"), look.coins_title, std::string("SOLUSDT"), look.paused}) {
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+    }
+    EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
+              "null");
+    snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
+  }
 }
 
 // The application under its own name, as the desktop starts it; a second

@@ -209,6 +209,11 @@ export default {
   lower: {
     coins: 'Running coins',
     no_coins: 'No coins running.',
+    state: {
+      running: 'running',
+      paused: 'paused',
+      stopping: 'stopping',
+    },
   },
   settings: {
     title: 'Settings',

@@ -211,6 +211,11 @@ export default {
   lower: {
     coins: 'Монеты в работе',
     no_coins: 'Монет в работе нет.',
+    state: {
+      running: 'работает',
+      paused: 'на паузе',
+      stopping: 'останавливается',
+    },
   },
   settings: {
     title: 'Настройки',
