@@ -75,6 +75,9 @@ void check_stable_keeping_secrets(std::string_view input,
   auto value = json::parse_text(input);
   if (!value) return;
   check_stable(read(*value));
+  // The marker must come only from a secret: an input that already spells it
+  // elsewhere (a fuzzer learns it from the comparison below) proves nothing.
+  if (input.find("zq-secret-marker") != std::string_view::npos) return;
   if (mark_secrets(*value, secret_keys) == 0) return;
   const auto marked = read(*value);
   check_stable(marked);
