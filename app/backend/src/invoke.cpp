@@ -28,6 +28,10 @@ Rejection crashed(std::string_view command, std::exception_ptr fault) {
 
 }  // namespace
 
+InvokeHandler::~InvokeHandler() {
+  if (state_ && state_->live) state_->live->close();
+}
+
 bool InvokeHandler::handle(std::string command, json::Value args, Respond respond) {
   const Command* entry = find_command(command);
   if (entry == nullptr) return false;

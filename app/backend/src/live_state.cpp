@@ -6,11 +6,14 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "talvor/backend/logging.hpp"
@@ -34,7 +37,7 @@ struct StatusPayload {
 // is emitted there too, so a stop never falls between the forwarder's look at
 // its state and its next wait.
 struct Forwarder {
-  explicit Forwarder(const net::any_io_executor& runtime) : strand(net::make_strand(runtime)) {}
+  explicit Forwarder(const net::any_io_executor& loop) : strand(net::make_strand(loop)) {}
   net::strand<net::any_io_executor> strand;
   net::cancellation_signal stop;
 
@@ -114,14 +117,41 @@ LiveState::LiveState(client::LiveStreamSettings settings) : settings_(std::move(
   if (!settings_.log) settings_.log = log_stream_line;
 }
 
+struct LiveState::Loop {
+  net::io_context context{1};
+  net::executor_work_guard<net::io_context::executor_type> work{context.get_executor()};
+  std::thread thread{[this] { context.run(); }};
+
+  // Runs until what was started on the loop has ended.
+  void finish() {
+    work.reset();
+    thread.join();
+  }
+
+  ~Loop() {
+    if (!thread.joinable()) return;
+    // The streams are dropped by now; what their tasks still wait for (a
+    // resolver, a dial) is not waited for: the loop stops and its handlers go.
+    context.stop();
+    thread.join();
+  }
+};
+
 LiveState::~LiveState() {
   stop();
 }
 
-void LiveState::connect(Host& app, net::any_io_executor runtime, client::DaemonEndpoint endpoint) {
-  auto events = std::make_shared<client::StreamEventChannel>(runtime, client::kStreamEventCapacity);
-  auto stream = client::LiveStream::spawn(runtime, std::move(endpoint), events, settings_);
-  auto forwarder = std::make_shared<Forwarder>(runtime);
+net::any_io_executor LiveState::loop_executor() {
+  std::lock_guard lock(loop_mutex_);
+  if (!loop_) loop_ = std::make_unique<Loop>();
+  return loop_->context.get_executor();
+}
+
+void LiveState::connect(Host& app, client::DaemonEndpoint endpoint) {
+  const net::any_io_executor loop = loop_executor();
+  auto events = std::make_shared<client::StreamEventChannel>(loop, client::kStreamEventCapacity);
+  auto stream = client::LiveStream::spawn(loop, std::move(endpoint), events, settings_);
+  auto forwarder = std::make_shared<Forwarder>(loop);
   // The forwarder starts before the handle is stored, so a stop that follows
   // at once always finds it listening for its signal; events that arrive
   // before then wait in the channel.
@@ -140,6 +170,16 @@ void LiveState::stop() {
   std::shared_ptr<Current> dropped;
   std::lock_guard lock(mutex_);
   dropped = std::exchange(current_, nullptr);
+}
+
+void LiveState::close() {
+  stop();
+  std::unique_ptr<Loop> loop;
+  {
+    std::lock_guard lock(loop_mutex_);
+    loop = std::move(loop_);
+  }
+  if (loop) loop->finish();
 }
 
 bool LiveState::is_active() const {

@@ -32,7 +32,7 @@ net::awaitable<std::expected<void, Rejection>> follow_with_live_stream(const Cal
   if (!call.state->live->is_active()) co_return std::expected<void, Rejection>{};
   auto endpoint = call.state->endpoint();
   if (!endpoint) co_return std::unexpected(Rejection{std::move(endpoint).error()});
-  call.state->live->connect(*call.host, co_await net::this_coro::executor, *std::move(endpoint));
+  call.state->live->connect(*call.host, *std::move(endpoint));
   co_return std::expected<void, Rejection>{};
 }
 

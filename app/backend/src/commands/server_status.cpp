@@ -58,7 +58,7 @@ net::awaitable<Reply> daemon_sync(Call call) {
 net::awaitable<Reply> live_connect(Call call) {
   auto endpoint = call.state->endpoint();
   if (!endpoint) co_return reject(std::move(endpoint).error());
-  call.state->live->connect(*call.host, co_await net::this_coro::executor, *std::move(endpoint));
+  call.state->live->connect(*call.host, *std::move(endpoint));
   co_return resolve_null();
 }
 

@@ -20,6 +20,11 @@ using Respond = std::function<void(Reply)>;
 class InvokeHandler {
  public:
   InvokeHandler(Host& host, net::any_io_executor runtime) : host_(host), runtime_(runtime) {}
+  // The application is closing: its live stream ends here, while the runtime
+  // that a waiting chart watch resumes on is still running.
+  ~InvokeHandler();
+  InvokeHandler(const InvokeHandler&) = delete;
+  InvokeHandler& operator=(const InvokeHandler&) = delete;
 
   // Called once by the setup hook; calls are held back by the bridge until then.
   void manage(AppState state) { state_ = std::make_shared<AppState>(std::move(state)); }

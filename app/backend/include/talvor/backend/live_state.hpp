@@ -6,6 +6,12 @@
 // under a plain mutex held only to look at or swap it: a chart watch waits for
 // room in the stream's channel after letting go of it, so a stream that cannot
 // reach its server never holds up a connect or a stop.
+//
+// The stream and its forwarder run on a thread of their own. Every frame
+// passes from the socket through the stream's channels to the forwarder; on
+// one thread those hand-overs are plain calls, where on the shared command
+// pool each one would wake another idle thread, which caps a fast stream at
+// a few thousand events a second.
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -43,14 +49,19 @@ class LiveState {
   LiveState(const LiveState&) = delete;
   LiveState& operator=(const LiveState&) = delete;
 
-  // Starts a stream to `endpoint` on `runtime` and its forwarder to `app`, and
-  // makes it the current one; the stream it replaces is stopped. Never fails:
-  // a server out of reach shows up as live://status {connected: false}.
-  void connect(Host& app, boost::asio::any_io_executor runtime, client::DaemonEndpoint endpoint);
+  // Starts a stream to `endpoint` and its forwarder to `app`, and makes it the
+  // current one; the stream it replaces is stopped. Never fails: a server out
+  // of reach shows up as live://status {connected: false}.
+  void connect(Host& app, client::DaemonEndpoint endpoint);
 
   // Drops the current stream, if any: its task ends, and its forwarder ends
   // once it has emitted what the task had already handed over.
   void stop();
+
+  // Stops the stream and waits until its task and forwarder have ended, so
+  // that nothing of it runs on once the application has closed; a chart
+  // watch still waiting is answered on its own executor meanwhile.
+  void close();
 
   // Whether a stream is held, connected at this moment or not.
   bool is_active() const;
@@ -63,7 +74,14 @@ class LiveState {
 
  private:
   struct Current;
+  struct Loop;
+  boost::asio::any_io_executor loop_executor();
+
   client::LiveStreamSettings settings_;
+  std::mutex loop_mutex_;
+  // Started by the first connect; declared before current_, so the stream
+  // goes before the loop it runs on.
+  std::unique_ptr<Loop> loop_;
   mutable std::mutex mutex_;  // guards current_ only, never held across a wait
   std::shared_ptr<Current> current_;
 };
