@@ -1,7 +1,7 @@
 // The bridge's page message: any text the page posts either is a call
 // {id, cmd, args} or is dropped; a call's arguments written into the reply
 // script stay data: no "<", U+2028 or U+2029 survives, and the text reads
-// back as the same arguments.
+// back as the same arguments; an event batch carrying them reads as JSON.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string script = talvor::platform::settle_script(call->id, true, args);
   if (script.find("</") != std::string::npos)
     talvor::fuzz::broken("no tag ends the script", script);
-  (void)talvor::platform::emit_script(call->command, args);
+  talvor::platform::EventBatch batch;
+  batch.add(call->command, args);
+  const std::string events = batch.take();
+  if (!json::parse_text(events)) talvor::fuzz::broken("the event batch reads as JSON", events);
   return 0;
 }

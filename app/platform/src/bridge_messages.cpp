@@ -1,5 +1,7 @@
 #include "talvor/platform/bridge_messages.hpp"
 
+#include <utility>
+
 #include "talvor/json/codec.hpp"
 
 namespace talvor::platform {
@@ -42,9 +44,20 @@ std::string settle_script(std::uint64_t id, bool ok, std::string_view json) {
          (ok ? "true" : "false") + "," + script_safe(json) + ");";
 }
 
-std::string emit_script(std::string_view event, std::string_view payload_json) {
-  return "window.__TALVOR__&&window.__TALVOR__.emit(" +
-         script_safe(json::to_text(std::string(event))) + "," + script_safe(payload_json) + ");";
+void EventBatch::add(std::string_view event, std::string_view payload_json) {
+  items_ += ",[";
+  items_ += json::to_text(std::string(event));
+  items_ += ',';
+  items_ += payload_json;
+  items_ += ']';
+}
+
+std::string EventBatch::take() {
+  std::string array = std::exchange(items_, {});
+  if (array.empty()) return "[]";
+  array.front() = '[';
+  array += ']';
+  return array;
 }
 
 }  // namespace talvor::platform

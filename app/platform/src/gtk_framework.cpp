@@ -155,12 +155,12 @@ struct GtkFramework::Impl {
   std::vector<PageCall> held;  // calls that arrived before the setup hook had run
   std::vector<std::string> launched_with;
   std::function<void(std::vector<std::string>)> on_open_urls;
-  // Events that wait for the page, as one script in the order they came. One
-  // evaluation of them is in the page at a time: what arrives meanwhile goes
-  // with the next one, so the batches grow with the page's load instead of a
-  // queue of small evaluations growing in front of it.
+  // Events that wait for the page, in the order they came. One batch of them
+  // is in the page at a time: what arrives meanwhile goes with the next one,
+  // so the batches grow with the page's load instead of a queue of small
+  // calls growing in front of it.
   std::mutex events_mutex;
-  std::string pending_events;     // guarded by events_mutex
+  EventBatch pending_events;      // guarded by events_mutex
   bool flush_posted = false;      // guarded by events_mutex
   bool events_in_flight = false;  // main thread only
   GCancellable* events_cancel = g_cancellable_new();
@@ -171,17 +171,30 @@ struct GtkFramework::Impl {
     std::string batch;
     {
       std::lock_guard lock(events_mutex);
-      batch.swap(pending_events);
       flush_posted = false;
+      if (pending_events.empty()) return;
+      batch = pending_events.take();
     }
-    if (batch.empty() || view == nullptr) return;
+    if (view == nullptr) return;
+    // A text argument must be UTF-8, or GLib refuses the whole batch; a stray
+    // byte in one payload costs that byte only.
+    if (!g_utf8_validate(batch.data(), static_cast<gssize>(batch.size()), nullptr)) {
+      gchar* valid = g_utf8_make_valid(batch.data(), static_cast<gssize>(batch.size()));
+      batch = valid;
+      g_free(valid);
+    }
     events_in_flight = true;
-    webkit_web_view_evaluate_javascript(
-        view, batch.c_str(), static_cast<gssize>(batch.size()), nullptr, nullptr, events_cancel,
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "events", "s", batch.c_str());
+    GVariant* events = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    webkit_web_view_call_async_javascript_function(
+        view, deliver_events_body.data(), static_cast<gssize>(deliver_events_body.size()), events,
+        nullptr, nullptr, events_cancel,
         [](GObject* source, GAsyncResult* result, gpointer self) {
           GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(source), result, &error);
           if (value != nullptr) g_object_unref(value);
           const bool gone =
               error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
@@ -192,6 +205,7 @@ struct GtkFramework::Impl {
           impl->flush_events();
         },
         this);
+    g_variant_unref(events);
   }
 
   void settle(std::uint64_t id, const backend::Reply& reply) {
@@ -523,13 +537,12 @@ std::shared_ptr<backend::Keychain> GtkFramework::keychain() {
 }
 
 // Events go into the page in their order, those that arrive while the page
-// is busy together in one evaluation: a fast live stream then costs the page
-// one round per batch, not one per event.
+// is busy together in one call: a fast live stream then costs the page one
+// round per batch, not one per event.
 void GtkFramework::emit(std::string_view event, std::string payload_json) {
-  const std::string script = emit_script(event, payload_json);
   {
     std::lock_guard lock(impl_->events_mutex);
-    impl_->pending_events += script;
+    impl_->pending_events.add(event, payload_json);
     if (impl_->flush_posted) return;  // the main thread has been asked already
     impl_->flush_posted = true;
   }

@@ -2,9 +2,11 @@
 // written so that they stay data.
 #include <gtest/gtest.h>
 
+#include "talvor/json/codec.hpp"
 #include "talvor/platform/bridge_messages.hpp"
 
 using namespace talvor::platform;
+namespace json = talvor::json;
 
 namespace {
 
@@ -36,14 +38,29 @@ INSTANTIATE_TEST_SUITE_P(
                     SafeCase{"truncated_sequence_at_the_end", "\"\xE2\x80", "\"\xE2\x80"}),
     [](const auto& c) { return std::string(c.param.name); });
 
-TEST(BridgeScripts, SettleAndEmitCarryJsonOnly) {
+TEST(BridgeScripts, SettleCarriesJsonOnly) {
   EXPECT_EQ(settle_script(7, true, R"("1.6.1")"),
             R"(window.__TALVOR__&&window.__TALVOR__.settle(7,true,"1.6.1");)");
   EXPECT_EQ(
       settle_script(8, false, R"("Command </script> not found")"),
       R"(window.__TALVOR__&&window.__TALVOR__.settle(8,false,"Command \u003c/script> not found");)");
-  EXPECT_EQ(emit_script("live://status\"", R"({"connected":true})"),
-            R"(window.__TALVOR__&&window.__TALVOR__.emit("live://status\"",{"connected":true});)");
+}
+
+TEST(BridgeEvents, BatchIsOneJsonArrayOfNameAndPayloadInOrder) {
+  EventBatch batch;
+  EXPECT_TRUE(batch.empty());
+  EXPECT_EQ(batch.take(), "[]");
+  batch.add("live://status", R"({"connected":true,"reason":null})");
+  batch.add("live://kline\"</script>", R"({"text":"\u2028 \"x\""})");
+  EXPECT_FALSE(batch.empty());
+  const std::string array = batch.take();
+  EXPECT_EQ(array, R"([["live://status",{"connected":true,"reason":null}],)"
+                   R"(["live://kline\"</script>",{"text":"\u2028 \"x\""}]])");
+  EXPECT_TRUE(json::parse_text(array).has_value());
+  // Taken once: the next batch starts empty.
+  EXPECT_TRUE(batch.empty());
+  batch.add("live://ticker", "{}");
+  EXPECT_EQ(batch.take(), R"([["live://ticker",{}]])");
 }
 
 struct CallCase {

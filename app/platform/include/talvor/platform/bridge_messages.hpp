@@ -28,6 +28,25 @@ std::optional<PageCall> parse_page_call(std::string_view text);
 std::string script_safe(std::string_view json);
 
 std::string settle_script(std::uint64_t id, bool ok, std::string_view json);
-std::string emit_script(std::string_view event, std::string_view payload_json);
+
+// Events on their way to the page, which takes them as data rather than as a
+// script: a script of its own per batch would be parsed and compiled anew each
+// time, and its garbage would pile up in the page at the rate of the stream.
+// The batch is the JSON array text [[name, payload], ...], read by the one
+// fixed function below with the text as its argument `events`.
+class EventBatch {
+ public:
+  void add(std::string_view event, std::string_view payload_json);
+  bool empty() const { return items_.empty(); }
+  // The array of what was added, in order; the batch is empty afterwards.
+  std::string take();
+
+ private:
+  std::string items_;  // each item after a comma
+};
+
+inline constexpr std::string_view deliver_events_body =
+    "const receiver = window.__TALVOR__;"
+    "if (receiver) for (const [name, payload] of JSON.parse(events)) receiver.emit(name, payload);";
 
 }  // namespace talvor::platform
