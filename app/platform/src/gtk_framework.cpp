@@ -164,6 +164,23 @@ struct GtkFramework::Impl {
   bool flush_posted = false;      // guarded by events_mutex
   bool events_in_flight = false;  // main thread only
   GCancellable* events_cancel = g_cancellable_new();
+  // False once the framework is going (main thread only). A command's answer
+  // or an event may be posted from another thread just before and run after.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  // The way back to the window from other threads, kept by what may outlive
+  // it: work posted through it runs on the main thread, unless the framework
+  // has gone by then.
+  struct MainThread {
+    Impl* impl;
+    std::shared_ptr<bool> alive;
+    void post(std::function<void(Impl&)> fn) const {
+      post_to_main([*this, fn = std::move(fn)] {
+        if (*alive) fn(*impl);
+      });
+    }
+  };
+  MainThread main_thread() { return {this, alive}; }
 
   // Main thread: hands what is pending to the page unless a batch is in it.
   void flush_events() {
@@ -221,8 +238,8 @@ struct GtkFramework::Impl {
   }
 
   backend::Respond responder(std::uint64_t id) {
-    return [this, id](backend::Reply reply) {
-      post_to_main([this, id, reply = std::move(reply)] { settle(id, reply); });
+    return [main = main_thread(), id](backend::Reply reply) {
+      main.post([id, reply = std::move(reply)](Impl& impl) { impl.settle(id, reply); });
     };
   }
 
@@ -459,6 +476,7 @@ GtkFramework::GtkFramework(GtkOptions options) : impl_(std::make_unique<Impl>())
 }
 
 GtkFramework::~GtkFramework() {
+  *impl_->alive = false;
   g_cancellable_cancel(impl_->events_cancel);
   if (impl_->window != nullptr) gtk_widget_destroy(impl_->window);
   if (impl_->context != nullptr) g_object_unref(impl_->context);
@@ -546,7 +564,7 @@ void GtkFramework::emit(std::string_view event, std::string payload_json) {
     if (impl_->flush_posted) return;  // the main thread has been asked already
     impl_->flush_posted = true;
   }
-  post_to_main([impl = impl_.get()] { impl->flush_events(); });
+  impl_->main_thread().post([](Impl& impl) { impl.flush_events(); });
 }
 
 void GtkFramework::on_open_urls(std::function<void(std::vector<std::string> urls)> on_open) {
@@ -558,7 +576,7 @@ backend::Chained<std::vector<std::string>> GtkFramework::launch_urls() const {
 }
 
 void GtkFramework::raise_main_window() {
-  post_to_main([impl = impl_.get()] { impl->raise(); });
+  impl_->main_thread().post([](Impl& impl) { impl.raise(); });
 }
 
 WebKitWebView* GtkFramework::web_view() const {

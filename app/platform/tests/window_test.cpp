@@ -121,6 +121,31 @@ TEST_F(Window, NoReplyOrEventCanRunScript) {
   EXPECT_EQ(js("return window.__pwned === undefined"), "true");
 }
 
+// The application quitting while a command is under way: its answer, and an
+// event sent just before, come back after the window has gone, and are
+// dropped there rather than delivered into a window that is no more.
+TEST(ClosedWindow, DropsWhatArrivesAfterIt) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
+  const fs::path data_home =
+      fs::temp_directory_path() / ("talvor-closed-window-" + std::to_string(::getpid()));
+  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+  setenv("XDG_CACHE_HOME", (data_home / "cache").c_str(), 1);
+  std::vector<backend::Respond> waiting;
+  std::optional<platform::GtkFramework> framework;
+  framework.emplace(platform::GtkOptions{.application_id = test_application_id()});
+  ASSERT_TRUE(framework->open([]() -> backend::Chained<void> { return {}; },
+                              [&waiting](std::string, json::Value, backend::Respond respond) {
+                                waiting.push_back(std::move(respond));
+                              }));
+  // The interface asks the backend for its state as it starts.
+  ASSERT_TRUE(iterate_until([&] { return !waiting.empty(); }, std::chrono::seconds(30)));
+  framework->emit("test://late", "{}");
+  framework.reset();
+  for (backend::Respond& respond : waiting) respond(backend::resolve_null());
+  (void)iterate_until([] { return false; }, std::chrono::seconds(1));
+  fs::remove_all(data_home);
+}
+
 TEST_F(Window, DesktopServicesAndNavigation) {
   EXPECT_EQ(call_from_page("plugin:opener|open_url", "{url: 'https://example.com/a?b=1'}"),
             R"({"ok":null})");
