@@ -236,6 +236,25 @@ const proto::InstrumentView* DaemonState::find_instrument(const std::string& sym
   return nullptr;
 }
 
+double history_noise(std::string_view symbol, std::int64_t candle, int draw) {
+  std::uint64_t x = std::hash<std::string_view>{}(symbol) ^
+                    (static_cast<std::uint64_t>(candle) * 0x9E3779B97F4A7C15ULL) ^
+                    (static_cast<std::uint64_t>(draw) << 56);
+  // splitmix64's finaliser: neighbouring inputs give unrelated outputs.
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return static_cast<double>(x >> 11) / static_cast<double>(1ULL << 52) - 1.0;
+}
+
+double history_price(std::string_view symbol, double base, std::int64_t candle) {
+  const double n = static_cast<double>(candle);
+  // Swings of several lengths that never line up, and a jitter of each candle.
+  const double swing = 0.012 * std::sin(n / 23.0) + 0.007 * std::sin(n / 7.3 + 1.3) +
+                       0.004 * std::sin(n / 2.9 + 0.4);
+  return base * (1.0 + swing + 0.0025 * history_noise(symbol, candle, 0));
+}
+
 double DaemonState::price_of(const std::string& symbol) const {
   const auto* known = find_instrument(symbol);
   return known ? known->last_price.value_or(100.0) : 100.0;
@@ -251,14 +270,14 @@ std::vector<proto::WireKline> DaemonState::klines(const std::string& symbol,
   const std::int64_t last_start = (end_ms / interval_ms - 1) * interval_ms;
   for (std::uint32_t i = limit; i > 0; --i) {
     const std::int64_t start = last_start - static_cast<std::int64_t>(i - 1) * interval_ms;
-    // A smooth wave: the same candles every time for the same times.
-    const double wave = std::sin(static_cast<double>(start / interval_ms) / 20.0);
-    const double open = base * (1.0 + 0.01 * wave);
-    const double close =
-        base * (1.0 + 0.01 * std::sin(static_cast<double>(start / interval_ms + 1) / 20.0));
-    const double high = std::max(open, close) * 1.002;
-    const double low = std::min(open, close) * 0.998;
-    out.push_back({start, open, high, low, close, 10.0, 10.0 * close});
+    const std::int64_t n = start / interval_ms;
+    const double open = history_price(symbol, base, n);
+    const double close = history_price(symbol, base, n + 1);
+    const double wick = 0.0008 + 0.0025 * std::abs(history_noise(symbol, n, 1));
+    const double high = std::max(open, close) * (1 + wick * std::abs(history_noise(symbol, n, 2)));
+    const double low = std::min(open, close) * (1 - wick * std::abs(history_noise(symbol, n, 3)));
+    const double volume = 10.0 * (1.2 + history_noise(symbol, n, 4));
+    out.push_back({start, open, high, low, close, volume, volume * close});
   }
   return out;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access_token.hpp"
@@ -36,6 +37,13 @@ inline constexpr std::int64_t kStandinNowMs = 1'760'000'000'000;
 
 // The length of one candle of the timeframe.
 std::int64_t interval_ms(engine::Timeframe tf);
+
+// The candle history the stand-in serves is made of these: for the same
+// symbol and candle number (its start over its length) always the same, so
+// pages fetched apart fit together. A draw in [-1, 1), and the price at the
+// candle's open, which is the previous candle's close.
+double history_noise(std::string_view symbol, std::int64_t candle, int draw);
+double history_price(std::string_view symbol, double base, std::int64_t candle);
 
 class DaemonState {
  public:

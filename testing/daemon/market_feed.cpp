@@ -21,6 +21,9 @@ namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(10);
 constexpr std::int64_t kMarketEveryMs = 5'000;
+// How far the price wanders in a second, as a share of it: some 0.1 % a
+// minute, as a large coin moves on a quiet day.
+constexpr double kVolatilityPerSqrtSecond = 0.00015;
 
 std::int64_t wall_ms() {
   using namespace std::chrono;
@@ -66,14 +69,16 @@ struct MarketFeed::Impl {
     auto op = json::from_text<proto::WsClientOp>(*text);
     if (!op) return;
     const auto& chart = std::get<proto::WatchChart>(*op);
+    const std::int64_t length = interval_ms(chart.interval);
+    const std::int64_t start = wall_ms() / length * length;
+    // The live candle opens where the history the chart loaded closes.
     double price;
     {
       std::lock_guard lock(state.mutex);
-      price = state.price_of(chart.symbol);
+      const auto before = state.klines(chart.symbol, length, 1, start);
+      price = before.empty() ? state.price_of(chart.symbol) : before.back().close;
     }
     if (!(price > 0)) price = 100;
-    const std::int64_t length = interval_ms(chart.interval);
-    const std::int64_t start = wall_ms() / length * length;
     forming = FormingCandle{chart, {start, price, price, price, price, 0, 0}};
   }
 
@@ -87,7 +92,11 @@ struct MarketFeed::Impl {
       send(proto::KlineEvent{chart.symbol, chart.interval, candle, true});
       candle = {start, candle.close, candle.close, candle.close, candle.close, 0, 0};
     }
-    std::normal_distribution<double> move(0.0, 0.0008);
+    // Each step moves the price by the share a second's volatility gives its
+    // slice of time, so the chart looks the same at any rate of events.
+    const double steps_per_second = std::max(options.events_per_second * 0.9, 1e-3);
+    std::normal_distribution<double> move(0.0,
+                                          kVolatilityPerSqrtSecond / std::sqrt(steps_per_second));
     std::uniform_real_distribution<double> traded(0.01, 2.0);
     candle.close = std::max(candle.close * (1 + move(random)), 1e-9);
     candle.high = std::max(candle.high, candle.close);

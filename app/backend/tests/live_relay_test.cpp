@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "live_fixture.hpp"
+#include "market_feed.hpp"
 #include "talvor/backend/live_state.hpp"
+#include "talvor/proto/klines.hpp"
 #include "talvor/proto/live_stream.hpp"
 
 namespace {
@@ -98,6 +100,45 @@ TEST_F(LiveRelay, TheWatchIsSentUpperCasedAndAgainAfterAReconnect) {
   ASSERT_TRUE(wait_events("live://status", 3));
   ASSERT_TRUE(wait_received(2));
   EXPECT_EQ(standin_.live().received()[1], sent);
+}
+
+// The stand-in's market, as the demo's chart shows it: the live candle goes
+// on with the candle the history left open, and history fetched in two pages
+// fits together candle for candle.
+TEST_F(LiveRelay, TheStandInsLiveCandleContinuesItsHistory) {
+  using talvor::json::from_text;
+  talvor::standin::MarketFeed market(standin_.state(), standin_.live(), {.events_per_second = 200});
+  ASSERT_EQ(call("live_connect"), (Answer{true, "null"}));
+  ASSERT_TRUE(wait_events("live://status", 1));
+  {
+    std::lock_guard lock(standin_.state().mutex);
+    standin_.state().now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+  }
+  const Answer loaded = call("daemon_klines", R"({"symbol":"BTCUSDT","interval":"D","limit":40})");
+  ASSERT_TRUE(loaded.resolved) << loaded.json;
+  const auto history = from_text<talvor::proto::KlinesResponse>(loaded.json);
+  ASSERT_TRUE(history && history->klines.size() == 40) << loaded.json;
+  ASSERT_EQ(call("live_watch_chart", R"({"symbol":"BTCUSDT","interval":"D"})"),
+            (Answer{true, "null"}));
+  ASSERT_TRUE(wait_events("live://kline", 1));
+  const auto first = from_text<talvor::proto::WsServerEvent>(payloads("live://kline")[0]);
+  ASSERT_TRUE(first);
+  const auto& live = std::get<talvor::proto::KlineEvent>(*first);
+  // The history reaches the candle open now, which the live one goes on with.
+  EXPECT_EQ(live.candle.start_ts_ms, history->klines.back().start_ts_ms);
+  EXPECT_EQ(live.candle.open, history->klines.back().open);
+
+  const std::int64_t split = history->klines[20].start_ts_ms;
+  const Answer older = call("daemon_klines", R"({"symbol":"BTCUSDT","interval":"D","limit":20,)"
+                                             R"("endMs":)" +
+                                                 std::to_string(split) + "}");
+  const auto page = from_text<talvor::proto::KlinesResponse>(older.json);
+  ASSERT_TRUE(page) << older.json;
+  const std::vector<talvor::proto::WireKline> front(history->klines.begin(),
+                                                    history->klines.begin() + 20);
+  EXPECT_EQ(page->klines, front);
 }
 
 // The symbol by Unicode's full upper-case mapping; the connection as given.
