@@ -117,23 +117,33 @@ LiveState::LiveState(client::LiveStreamSettings settings) : settings_(std::move(
   if (!settings_.log) settings_.log = log_stream_line;
 }
 
+// The context itself lives as long as the LiveState: a stream's channels
+// belong to it, and a caller elsewhere may let go of one only after the
+// stream has ended.
 struct LiveState::Loop {
   net::io_context context{1};
-  net::executor_work_guard<net::io_context::executor_type> work{context.get_executor()};
-  std::thread thread{[this] { context.run(); }};
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::thread thread;
+
+  bool running() const { return work.has_value(); }
+
+  void start() {
+    context.restart();
+    work.emplace(context.get_executor());
+    thread = std::thread([this] { context.run(); });
+  }
 
   // Runs until what was started on the loop has ended.
   void finish() {
     work.reset();
-    thread.join();
+    if (thread.joinable()) thread.join();
   }
 
   ~Loop() {
-    if (!thread.joinable()) return;
     // The streams are dropped by now; what their tasks still wait for (a
     // resolver, a dial) is not waited for: the loop stops and its handlers go.
     context.stop();
-    thread.join();
+    if (thread.joinable()) thread.join();
   }
 };
 
@@ -144,6 +154,7 @@ LiveState::~LiveState() {
 net::any_io_executor LiveState::loop_executor() {
   std::lock_guard lock(loop_mutex_);
   if (!loop_) loop_ = std::make_unique<Loop>();
+  if (!loop_->running()) loop_->start();
   return loop_->context.get_executor();
 }
 
@@ -174,12 +185,8 @@ void LiveState::stop() {
 
 void LiveState::close() {
   stop();
-  std::unique_ptr<Loop> loop;
-  {
-    std::lock_guard lock(loop_mutex_);
-    loop = std::move(loop_);
-  }
-  if (loop) loop->finish();
+  std::lock_guard lock(loop_mutex_);
+  if (loop_) loop_->finish();
 }
 
 bool LiveState::is_active() const {

@@ -79,8 +79,8 @@ class LiveState {
 
   client::LiveStreamSettings settings_;
   std::mutex loop_mutex_;
-  // Started by the first connect; declared before current_, so the stream
-  // goes before the loop it runs on.
+  // Made by the first connect and kept to the end; declared before current_,
+  // so the stream goes before the loop it runs on.
   std::unique_ptr<Loop> loop_;
   mutable std::mutex mutex_;  // guards current_ only, never held across a wait
   std::shared_ptr<Current> current_;
