@@ -236,9 +236,9 @@ const proto::InstrumentView* DaemonState::find_instrument(const std::string& sym
   return nullptr;
 }
 
-double history_noise(std::string_view symbol, std::int64_t candle, int draw) {
+double market_noise(std::string_view symbol, std::int64_t index, int draw) {
   std::uint64_t x = std::hash<std::string_view>{}(symbol) ^
-                    (static_cast<std::uint64_t>(candle) * 0x9E3779B97F4A7C15ULL) ^
+                    (static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ULL) ^
                     (static_cast<std::uint64_t>(draw) << 56);
   // splitmix64's finaliser: neighbouring inputs give unrelated outputs.
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -247,12 +247,22 @@ double history_noise(std::string_view symbol, std::int64_t candle, int draw) {
   return static_cast<double>(x >> 11) / static_cast<double>(1ULL << 52) - 1.0;
 }
 
-double history_price(std::string_view symbol, double base, std::int64_t candle) {
-  const double n = static_cast<double>(candle);
-  // Swings of several lengths that never line up, and a jitter of each candle.
-  const double swing = 0.012 * std::sin(n / 23.0) + 0.007 * std::sin(n / 7.3 + 1.3) +
-                       0.004 * std::sin(n / 2.9 + 0.4);
-  return base * (1.0 + swing + 0.0025 * history_noise(symbol, candle, 0));
+double market_price(std::string_view symbol, double base, std::int64_t at_ms) {
+  const double minutes = static_cast<double>(at_ms) / 60'000.0;
+  // Swings from minutes to weeks whose lengths never line up, the longer ones
+  // wider as a random walk's would be, and a jitter of each minute.
+  constexpr struct {
+    double minutes, share, phase;
+  } swings[] = {{7, 0.0006, 0.4},    {31, 0.0013, 1.3},   {97, 0.0022, 2.1},  {331, 0.0041, 0.7},
+                {1187, 0.0078, 2.9}, {4111, 0.0145, 1.9}, {13999, 0.027, 0.2}};
+  double move = 0.0003 * market_noise(symbol, at_ms / 60'000, 0);
+  // Each symbol has swings of its own timing, so coins do not move in step.
+  std::int64_t which = 0;
+  for (const auto& s : swings) {
+    const double own_phase = 3.0 * market_noise(symbol, which++, 5);
+    move += s.share * std::sin(minutes / s.minutes + s.phase + own_phase);
+  }
+  return base * (1.0 + move);
 }
 
 double DaemonState::price_of(const std::string& symbol) const {
@@ -271,12 +281,14 @@ std::vector<proto::WireKline> DaemonState::klines(const std::string& symbol,
   for (std::uint32_t i = limit; i > 0; --i) {
     const std::int64_t start = last_start - static_cast<std::int64_t>(i - 1) * interval_ms;
     const std::int64_t n = start / interval_ms;
-    const double open = history_price(symbol, base, n);
-    const double close = history_price(symbol, base, n + 1);
-    const double wick = 0.0008 + 0.0025 * std::abs(history_noise(symbol, n, 1));
-    const double high = std::max(open, close) * (1 + wick * std::abs(history_noise(symbol, n, 2)));
-    const double low = std::min(open, close) * (1 - wick * std::abs(history_noise(symbol, n, 3)));
-    const double volume = 10.0 * (1.2 + history_noise(symbol, n, 4));
+    const double open = market_price(symbol, base, start);
+    const double close = market_price(symbol, base, start + interval_ms);
+    // Wicks as long as the candle's time lets the price wander.
+    const double reach = 0.0004 * std::sqrt(static_cast<double>(interval_ms) / 60'000.0) *
+                         (0.5 + std::abs(market_noise(symbol, n, 1)));
+    const double high = std::max(open, close) * (1 + reach * std::abs(market_noise(symbol, n, 2)));
+    const double low = std::min(open, close) * (1 - reach * std::abs(market_noise(symbol, n, 3)));
+    const double volume = 10.0 * (1.2 + market_noise(symbol, n, 4));
     out.push_back({start, open, high, low, close, volume, volume * close});
   }
   return out;

@@ -38,12 +38,13 @@ inline constexpr std::int64_t kStandinNowMs = 1'760'000'000'000;
 // The length of one candle of the timeframe.
 std::int64_t interval_ms(engine::Timeframe tf);
 
-// The candle history the stand-in serves is made of these: for the same
-// symbol and candle number (its start over its length) always the same, so
-// pages fetched apart fit together. A draw in [-1, 1), and the price at the
-// candle's open, which is the previous candle's close.
-double history_noise(std::string_view symbol, std::int64_t candle, int draw);
-double history_price(std::string_view symbol, double base, std::int64_t candle);
+// The stand-in's synthetic market, a function of time alone: every timeframe's
+// candles and the tickers agree on the price at a moment, and the same times
+// always give the same candles, so pages fetched apart fit together.
+// A draw in [-1, 1) for a symbol, an index and a draw number; the price of a
+// symbol whose instrument lists `base`, at a moment.
+double market_noise(std::string_view symbol, std::int64_t index, int draw);
+double market_price(std::string_view symbol, double base, std::int64_t at_ms);
 
 class DaemonState {
  public:

@@ -120,15 +120,17 @@ struct MarketFeed::Impl {
     }
     if (symbols.empty()) return;
     const std::string symbol = symbols[ticker_turn++ % symbols.size()];
-    double price;
-    if (forming && symbol == forming->chart.symbol) {
-      price = forming->candle.close;
-    } else {
+    constexpr std::int64_t kDayMs = 86'400'000;
+    const std::int64_t now = wall_ms();
+    double base;
+    {
       std::lock_guard lock(state.mutex);
-      price = state.price_of(symbol);
+      base = state.price_of(symbol);
     }
-    std::uniform_real_distribution<double> day(-0.05, 0.05);
-    send(proto::TickerEvent{symbol, price, day(random)});
+    const bool charted = forming && symbol == forming->chart.symbol;
+    const double price = charted ? forming->candle.close : market_price(symbol, base, now);
+    const double day_ago = market_price(symbol, base, now - kDayMs);
+    send(proto::TickerEvent{symbol, price, price / day_ago - 1});
   }
 
   void run(const std::stop_token& stop) {
