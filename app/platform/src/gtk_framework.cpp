@@ -133,12 +133,13 @@ bool is_app_uri(std::string_view uri) {
          uri[app_origin.size()] == '/';
 }
 
-}  // namespace
-
+// Runs `fn` on the main thread's loop; callable from any thread.
 void post_to_main(std::function<void()> fn) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
                              new std::function<void()>(std::move(fn)), drop_posted);
 }
+
+}  // namespace
 
 struct GtkFramework::Impl {
   GtkOptions options;

@@ -65,7 +65,4 @@ class GtkFramework : public backend::Framework {
   std::unique_ptr<Impl> impl_;
 };
 
-// Runs `fn` on the main thread's loop; callable from any thread.
-void post_to_main(std::function<void()> fn);
-
 }  // namespace talvor::platform
