@@ -1,6 +1,7 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import settings from './en/settings';
 
 export default {
   units: {
@@ -215,15 +216,7 @@ export default {
       stopping: 'stopping',
     },
   },
-  settings: {
-    title: 'Settings',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Live account' }, demo: { label: 'Demo account' } },
-        hyperliquid: { mainnet: { label: 'Live account' }, testnet: { label: 'Testnet' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Working…',
     confirm: 'Confirm',

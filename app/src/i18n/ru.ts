@@ -1,6 +1,7 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import settings from './ru/settings';
 
 export default {
   units: {
@@ -217,15 +218,7 @@ export default {
       stopping: 'останавливается',
     },
   },
-  settings: {
-    title: 'Настройки',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Реальный счёт' }, demo: { label: 'Демо-счёт' } },
-        hyperliquid: { mainnet: { label: 'Реальный счёт' }, testnet: { label: 'Тестовая сеть' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Выполняем…',
     confirm: 'Подтвердить',
