@@ -93,7 +93,15 @@ interface FirstReport {
 
 // Forms hold JSON values only; a copy must not share the store's proxies.
 const copy = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
-const sameValue = (a: unknown, b: unknown) => canonicalText(a) === canonicalText(b);
+// Two forms are the same when they would run the same: a field the user typed
+// back to its number ("1" for 1) is no change.
+function asRun(value: unknown): unknown {
+  if (typeof value === 'string' && value.trim() !== '' && Number.isFinite(Number(value))) return Number(value);
+  if (Array.isArray(value)) return value.map(asRun);
+  if (isRecord(value)) return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, asRun(v)]));
+  return value;
+}
+const sameValue = (a: unknown, b: unknown) => canonicalText(asRun(a)) === canonicalText(asRun(b));
 
 // A shared setting arrives from outside: it is read as saved settings are.
 export interface SharedSetting {
