@@ -1,6 +1,7 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import report from './en/report';
 
 export default {
   units: {
@@ -329,4 +330,5 @@ export default {
     from_after_to: 'The “From” date must be before the “To” date.',
     too_short: 'The window is shorter than {days} days.',
   },
+  report,
 };
