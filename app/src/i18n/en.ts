@@ -4,6 +4,7 @@ import errors from './en/errors';
 import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
+import report from './en/report';
 
 export default {
   units: {
@@ -195,7 +196,7 @@ export default {
         'The server has {free} of free space left; when it runs out the server cannot record trades. Clear the sweep history in Settings → Data or add disk space.',
       keys_unreadable: 'The server cannot read the stored exchange keys: connect them again in Settings → Exchange.',
       margin_isolated:
-        'The Bybit account is in isolated margin: for coins with leverage above 1×, only the position’s own margin holds it, so liquidation is closer than estimated.',
+        "The Bybit account is in isolated margin: for coins with leverage above 1×, only the position's own margin holds it, so liquidation is closer than estimated.",
       margin_switch: 'Switch to cross margin',
       margin_confirm: 'The mode will change for the whole account, including positions opened manually.',
       margin_switch_confirm: 'Yes, switch',
@@ -327,4 +328,5 @@ export default {
     from_after_to: 'The “From” date must be before the “To” date.',
     too_short: 'The window is shorter than {days} days.',
   },
+  report,
 };

@@ -4,6 +4,7 @@ import errors from './ru/errors';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
+import report from './ru/report';
 
 export default {
   units: {
@@ -329,4 +330,5 @@ export default {
     from_after_to: 'Дата «От» должна быть раньше даты «До».',
     too_short: 'Окно короче {days} дней.',
   },
+  report,
 };
