@@ -377,3 +377,38 @@ describe('the header', () => {
     await app.close();
   });
 });
+
+// The report in both languages and themes at the window's default size, its
+// minimum and a phone's width, for a person to look at (test-results/screens/).
+describe('screens', () => {
+  const SIZES = [
+    { tag: '1280', viewport: { width: 1280, height: 820 } },
+    { tag: '720', viewport: { width: 720, height: 560 } },
+    { tag: 'phone', viewport: { width: 390, height: 800 } },
+  ];
+  for (const locale of ['ru', 'en'] as const) {
+    for (const theme of ['dark', 'light'] as const) {
+      it(`report-${locale}-${theme}`, async () => {
+        const app = await openReport({ daemon_report_get: reply(done(talvorReport(30))) }, {}, { locale, theme, clock: 'running' });
+        await untilDone(app);
+        for (const size of SIZES) {
+          await app.page.setViewportSize(size.viewport);
+          await app.screenshot(`report-${locale}-${theme}-${size.tag}`);
+          const overflow = await app.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+          expect(overflow, size.tag).toBeLessThanOrEqual(0);
+        }
+        await app.close();
+      });
+    }
+  }
+
+  it('report-korrivane-running-ru-dark', async () => {
+    const app = await openReport(
+      { daemon_report_get: runs(running(37)) },
+      { source: { strategy: 'korrivane', symbol: 'XRPUSDT', interval: '60', days: 30, params: { sma_period: 50, stop_pct: 3, kr_margin: 100, kr_targets: [{ price_pct: 1, size_pct: 40 }] } } },
+    );
+    await poll(() => text(app, 'progress'));
+    await app.screenshot('report-korrivane-running-ru-dark-1280');
+    await app.close();
+  });
+});
