@@ -315,13 +315,24 @@ describe('the header', () => {
     });
     await untilDone(app);
     await poll(() => text(app, 'lab-state')).toBe('✓ Сохранено');
+
     app.answer('lab_lookup', reject({ code: 'cabinet_unreachable', message: 'нет связи с сайтом' }));
-    app.answer('lab_save', reject({ code: 'login_required', message: 'войдите' }));
     await app.page.locator('[data-field="coverage_pct"]').fill('14');
     await byTest(app, 'recalc').click();
-    await untilDone(app);
+    await poll(() => app.callsOf('lab_lookup').length).toBe(2);
     await poll(() => byTest(app, 'lab-save').isDisabled()).toBe(true);
     await byTest(app, 'lab-save').hover({ force: true });
+    await poll(() => app.page.getByRole('tooltip').textContent()).toMatch(/^Не удалось проверить Лабораторию: /);
+
+    app.answer('lab_lookup', reply({ favorite_id: null, params_hash: 'h' }));
+    app.answer('lab_save', reject({ code: 'cabinet_refused', params: { kind: 'limit' }, message: 'лимит настроек' }));
+    await app.page.locator('[data-field="coverage_pct"]').fill('15');
+    await byTest(app, 'recalc').click();
+    await poll(() => byTest(app, 'lab-save').isDisabled()).toBe(false);
+    await byTest(app, 'lab-save').click();
+    await poll(() => text(app, 'head-error')).not.toBe('');
+    expect(await byTest(app, 'lab-save').isDisabled()).toBe(false);
+    expect((await emitted(app)).map((e) => e.event)).toEqual([]);
     await app.close();
   });
 
