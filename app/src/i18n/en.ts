@@ -191,7 +191,7 @@ export default {
         'The server has {free} of free space left; when it runs out the server cannot record trades. Clear the sweep history in Settings → Data or add disk space.',
       keys_unreadable: 'The server cannot read the stored exchange keys: connect them again in Settings → Exchange.',
       margin_isolated:
-        'The Bybit account is in isolated margin: for coins with leverage above 1×, only the position’s own margin holds it, so liquidation is closer than estimated.',
+        "The Bybit account is in isolated margin: for coins with leverage above 1×, only the position's own margin holds it, so liquidation is closer than estimated.",
       margin_switch: 'Switch to cross margin',
       margin_confirm: 'The mode will change for the whole account, including positions opened manually.',
       margin_switch_confirm: 'Yes, switch',
