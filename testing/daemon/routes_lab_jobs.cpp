@@ -71,6 +71,15 @@ bool issued_report(const DaemonState& state, const std::string& id) {
   return number && *number > 0 && static_cast<std::uint64_t>(*number) < state.next_report_id;
 }
 
+// Symbols are the exchange's own, in capitals, a spot one behind its "spot:"
+// marker: the server does not guess at a lower-case one.
+bool well_formed_symbol(std::string_view symbol) {
+  if (symbol.starts_with("spot:")) symbol.remove_prefix(5);
+  return !symbol.empty() && std::ranges::all_of(symbol, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
 Reply report_not_found() {
   return refuse(404, proto::ErrorCode::ReportNotFound, "отчёт не найден");
 }
@@ -133,10 +142,7 @@ void add_lab_job_routes(Router& router, DaemonState& state) {
     if (symbol == nullptr || !interval || !display) {
       return refuse(400, proto::ErrorCode::Refused, "нужны symbol, interval и display");
     }
-    // Symbols are the exchange's own, in capitals: the server does not guess.
-    if (symbol->empty() || std::ranges::any_of(*symbol, [](char c) {
-          return !((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        })) {
+    if (!well_formed_symbol(*symbol)) {
       return refuse(400, proto::ErrorCode::SymbolInvalid, "неверный символ " + *symbol);
     }
     const std::int64_t from = number_param(call, "from_ms", 0);

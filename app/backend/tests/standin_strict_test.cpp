@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "ok"},
         StrictCase{"candles", client::Method::Get,
                    candles + "&symbol=BTCUSDT&from_ms=0&to_ms=3600000", std::nullopt, "ok"},
+        StrictCase{"candles_of_a_spot_symbol", client::Method::Get,
+                   candles + "&symbol=spot:BTCUSDT&from_ms=0&to_ms=3600000", std::nullopt, "ok"},
         StrictCase{"candles_of_a_lower_case_symbol", client::Method::Get,
                    candles + "&symbol=btcusdt&from_ms=0&to_ms=3600000", std::nullopt,
                    "symbol_invalid: неверный символ btcusdt"},
