@@ -1,6 +1,7 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import lab from './en/lab';
 
 export default {
   units: {
@@ -60,6 +61,7 @@ export default {
     },
   },
   errors,
+  ...lab,
   app: {
     loading: 'Loading…',
   },

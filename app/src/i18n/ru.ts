@@ -1,6 +1,7 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import lab from './ru/lab';
 
 export default {
   units: {
@@ -60,6 +61,7 @@ export default {
     },
   },
   errors,
+  ...lab,
   app: {
     loading: 'Загрузка…',
   },
