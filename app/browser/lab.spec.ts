@@ -259,7 +259,10 @@ describe('the Talvor sweep form', () => {
     await app.page.locator('.sweep-form').waitFor({ state: 'detached' });
     const request = app.callsOf('daemon_sweep_start')[0]!.args.request as Record<string, unknown>;
     expect(request).toMatchObject({ symbol: 'BTCUSDT', interval: '15', margin: 10000, leverage: 1, reinvest: false, deposit: null, min_gap_pct: 0.001, oos_pct: 10, adx_period: 0 });
-    expect(request.to_ms).toBe(Date.UTC(2026, 11, 14, 9, 30, 1));
+    // The window ends now, on the page's clock; it began at midnight 180 days before today.
+    expect(request.from_ms).toBe(Date.UTC(2026, 5, 17));
+    expect(request.to_ms).toBeGreaterThanOrEqual(Date.UTC(2026, 11, 14, 9, 30));
+    expect(request.to_ms).toBeLessThan(Date.UTC(2026, 11, 14, 9, 35));
     await rowOf(app, 11).waitFor();
     await app.emit('live://job', { id: 11, status: 'running', progress: 40, stage: '' });
     await expect.poll(() => rowOf(app, 11).locator('[data-test="status"]').textContent()).toBe('идёт 40%');
@@ -404,7 +407,7 @@ describe('the calculator', () => {
     expect(await app.page.locator('[data-test="why"]').textContent()).toContain('A take of 1.5% closes 75.0% of cycles.');
 
     // The dimmed take cannot be chosen; another planned one redraws below.
-    await app.page.locator('.calc-results__take', { hasText: /^\s*1%\s*$/ }).click();
+    await app.page.locator('.calc-results__take', { hasText: /^\s*1%\s*$/ }).click({ force: true });
     expect(await app.page.locator('.calc-results__take[aria-pressed="true"]').textContent()).toContain('1.5%');
     await app.page.locator('.calc-results__take', { hasText: '3%' }).click();
     await expect.poll(() => app.page.locator('[data-test="why"]').textContent()).toContain('A take of 3% closes 60.0% of cycles.');
@@ -501,7 +504,7 @@ describe('the symbol field and the new-setting dialog', () => {
     await app.page.waitForTimeout(250);
     await input.fill('btc');
     await app.page.waitForTimeout(900);
-    expect(await app.page.locator('.symbol-input__item').allTextContents()).toEqual(['BTCUSDT', 'BTCUSDTSpot']);
+    expect(await app.page.locator('.symbol-input__item').allTextContents()).toEqual(['BTCUSDTBitcoin', 'BTCUSDTSpotBitcoin']);
     await app.page.locator('.symbol-input__item').nth(1).dispatchEvent('pointerdown');
     expect(await input.inputValue()).toBe('BTCUSDT');
     expect(await app.page.locator('.new-setting .symbol-input__market').textContent()).toBe('Spot');
