@@ -127,13 +127,14 @@ describe('installing', () => {
     await app.close();
   });
 
-  it('stops at a changed host key: the notice replaces the form, Back brings it back', async () => {
+  it('stops at a changed host key: the notice replaces the form, a failed pairing shows there, Back brings the form back', async () => {
     const app = await setUp({
       vps_install: reject({
         code: 'host_key_changed',
         params: { expected: 'SHA256:old', got: 'SHA256:new' },
         message: 'ключ сервера изменился',
       }),
+      pairing_apply: reject({ code: 'pairing_code_invalid', params: { detail: 'код обрезан' }, message: 'код обрезан' }),
     });
     await fillInstall(app);
     await installButton(app).click();
@@ -142,6 +143,9 @@ describe('installing', () => {
     await expect(app.page.getByLabel('Пароль root').count()).resolves.toBe(0);
     await expect(app.page.getByLabel('Код подключения').isVisible()).resolves.toBe(true);
     await expect(errorBox(app).count()).resolves.toBe(0);
+    await app.page.getByLabel('Код подключения').fill('talvor1:abc');
+    await app.page.getByRole('button', { name: 'Подключиться', exact: true }).click();
+    await expect(errorBox(app).textContent()).resolves.toBe('код обрезан');
     await app.page.getByRole('button', { name: 'Назад' }).click();
     await expect(app.page.getByLabel('Пароль root').isVisible()).resolves.toBe(true);
     await expect(app.page.getByRole('tab').count()).resolves.toBe(2);

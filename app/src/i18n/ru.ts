@@ -1,7 +1,11 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
-import lab from './ru/lab';
+import labForms from './ru/lab';
+import tabs from './ru/tabs';
+import halt from './ru/halt';
+import startDialog from './ru/startDialog';
+import report from './ru/report';
 
 export default {
   units: {
@@ -61,7 +65,9 @@ export default {
     },
   },
   errors,
-  ...lab,
+  ...labForms,
+  tabs,
+  lab: { update_server: 'Обновите сервер', ...labForms.lab },
   app: {
     loading: 'Загрузка…',
   },
@@ -210,15 +216,6 @@ export default {
     no_link: 'нет связи',
     reload: 'Перезагрузить свечи с биржи',
   },
-  lower: {
-    coins: 'Монеты в работе',
-    no_coins: 'Монет в работе нет.',
-    state: {
-      running: 'работает',
-      paused: 'на паузе',
-      stopping: 'останавливается',
-    },
-  },
   settings: {
     title: 'Настройки',
     keys: {
@@ -231,6 +228,7 @@ export default {
   dialogs: {
     working: 'Выполняем…',
     confirm: 'Подтвердить',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -296,6 +294,7 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
@@ -317,7 +316,7 @@ export default {
       adx_entry_period: 'Период ADX',
       adx_entry: 'Порог ADX',
     },
-    problem: { range: '«{field}» — от {min} до {max}.' },
+    problem: { range: '«{field}» — от {min} до {max}.', leverage: 'Плечо — от 1 до {max}.' },
     macd_hint: 'Вход, когда гистограмма MACD ниже минус заданного процента от цены: падение выдыхается.',
     sma_hint: 'Вход, когда цена пересекает скользящую среднюю снизу вверх.',
     roc_hint: 'Вход, когда изменение цены за период ниже порога в процентах: цена падает достаточно быстро.',
@@ -333,4 +332,5 @@ export default {
     from_after_to: 'Дата «От» должна быть раньше даты «До».',
     too_short: 'Окно короче {days} дней.',
   },
+  report,
 };
