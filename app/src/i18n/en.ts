@@ -292,6 +292,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Budget',
+      leverage: 'Leverage',
+      orders: 'Orders in total',
+      coverage: 'Coverage',
+      multiplier: 'Multiplier',
+      power: 'Power',
+      offset: 'Offset',
+      tp: 'Take profit',
+      trail_arm: 'Trailing arming',
+      trail_gap: 'Trailing callback',
+      stop: 'Stop',
+      band: 'Buffer',
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
       macd_fast: 'MACD fast period',

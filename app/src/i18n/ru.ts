@@ -294,6 +294,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Бюджет',
+      leverage: 'Плечо',
+      orders: 'Ордеров всего',
+      coverage: 'Покрытие',
+      multiplier: 'Множитель',
+      power: 'Степень',
+      offset: 'Смещение',
+      tp: 'Тейк-профит',
+      trail_arm: 'Разгон трейлинга',
+      trail_gap: 'Откат трейлинга',
+      stop: 'Стоп',
+      band: 'Буфер',
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
       macd_fast: 'Быстрый период MACD',
