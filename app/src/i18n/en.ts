@@ -5,6 +5,7 @@ import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
 import report from './en/report';
+import share from './en/share';
 
 export default {
   units: {
@@ -329,4 +330,5 @@ export default {
     too_short: 'The window is shorter than {days} days.',
   },
   report,
+  share,
 };
