@@ -1,6 +1,7 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
@@ -213,15 +214,7 @@ export default {
     no_link: 'no link',
     reload: 'Reload the candles from the exchange',
   },
-  settings: {
-    title: 'Settings',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Live account' }, demo: { label: 'Demo account' } },
-        hyperliquid: { mainnet: { label: 'Live account' }, testnet: { label: 'Testnet' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Working…',
     confirm: 'Confirm',

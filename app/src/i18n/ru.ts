@@ -1,6 +1,7 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
@@ -215,15 +216,7 @@ export default {
     no_link: 'нет связи',
     reload: 'Перезагрузить свечи с биржи',
   },
-  settings: {
-    title: 'Настройки',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Реальный счёт' }, demo: { label: 'Демо-счёт' } },
-        hyperliquid: { mainnet: { label: 'Реальный счёт' }, testnet: { label: 'Тестовая сеть' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Выполняем…',
     confirm: 'Подтвердить',
