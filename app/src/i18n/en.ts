@@ -6,6 +6,7 @@ import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
 import report from './en/report';
+import share from './en/share';
 
 export default {
   units: {
@@ -334,4 +335,5 @@ export default {
     too_short: 'The window is shorter than {days} days.',
   },
   report,
+  share,
 };

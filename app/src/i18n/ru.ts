@@ -6,6 +6,7 @@ import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
 import report from './ru/report';
+import share from './ru/share';
 
 export default {
   units: {
@@ -336,4 +337,5 @@ export default {
     too_short: 'Окно короче {days} дней.',
   },
   report,
+  share,
 };
