@@ -315,13 +315,24 @@ describe('the header', () => {
     });
     await untilDone(app);
     await poll(() => text(app, 'lab-state')).toBe('✓ Сохранено');
+
     app.answer('lab_lookup', reject({ code: 'cabinet_unreachable', message: 'нет связи с сайтом' }));
-    app.answer('lab_save', reject({ code: 'login_required', message: 'войдите' }));
     await app.page.locator('[data-field="coverage_pct"]').fill('14');
     await byTest(app, 'recalc').click();
-    await untilDone(app);
+    await poll(() => app.callsOf('lab_lookup').length).toBe(2);
     await poll(() => byTest(app, 'lab-save').isDisabled()).toBe(true);
     await byTest(app, 'lab-save').hover({ force: true });
+    await poll(() => app.page.getByRole('tooltip').textContent()).toMatch(/^Не удалось проверить Лабораторию: /);
+
+    app.answer('lab_lookup', reply({ favorite_id: null, params_hash: 'h' }));
+    app.answer('lab_save', reject({ code: 'cabinet_refused', params: { kind: 'limit' }, message: 'лимит настроек' }));
+    await app.page.locator('[data-field="coverage_pct"]').fill('15');
+    await byTest(app, 'recalc').click();
+    await poll(() => byTest(app, 'lab-save').isDisabled()).toBe(false);
+    await byTest(app, 'lab-save').click();
+    await poll(() => text(app, 'head-error')).not.toBe('');
+    expect(await byTest(app, 'lab-save').isDisabled()).toBe(false);
+    expect((await emitted(app)).map((e) => e.event)).toEqual([]);
     await app.close();
   });
 
@@ -374,6 +385,41 @@ describe('the header', () => {
     await app.page.keyboard.press('Escape');
     await poll(() => app.page.locator('[data-screen="report"]').count()).toBe(0);
     expect((await emitted(app)).map((e) => e.event)).toEqual(['close']);
+    await app.close();
+  });
+});
+
+// The report in both languages and themes at the window's default size, its
+// minimum and a phone's width, for a person to look at (test-results/screens/).
+describe('screens', () => {
+  const SIZES = [
+    { tag: '1280', viewport: { width: 1280, height: 820 } },
+    { tag: '720', viewport: { width: 720, height: 560 } },
+    { tag: 'phone', viewport: { width: 390, height: 800 } },
+  ];
+  for (const locale of ['ru', 'en'] as const) {
+    for (const theme of ['dark', 'light'] as const) {
+      it(`report-${locale}-${theme}`, async () => {
+        const app = await openReport({ daemon_report_get: reply(done(talvorReport(30))) }, {}, { locale, theme, clock: 'running' });
+        await untilDone(app);
+        for (const size of SIZES) {
+          await app.page.setViewportSize(size.viewport);
+          await app.screenshot(`report-${locale}-${theme}-${size.tag}`);
+          const overflow = await app.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+          expect(overflow, size.tag).toBeLessThanOrEqual(0);
+        }
+        await app.close();
+      });
+    }
+  }
+
+  it('report-korrivane-running-ru-dark', async () => {
+    const app = await openReport(
+      { daemon_report_get: runs(running(37)) },
+      { source: { strategy: 'korrivane', symbol: 'XRPUSDT', interval: '60', days: 30, params: { sma_period: 50, stop_pct: 3, kr_margin: 100, kr_targets: [{ price_pct: 1, size_pct: 40 }] } } },
+    );
+    await poll(() => text(app, 'progress'));
+    await app.screenshot('report-korrivane-running-ru-dark-1280');
     await app.close();
   });
 });

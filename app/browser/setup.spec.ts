@@ -99,6 +99,21 @@ describe('installing', () => {
     ['preflight_no_sha256sum', {}, 'на сервере не найден sha256sum (пакет coreutils)'],
     ['preflight_low_disk', { mb: 320 }, 'мало места на диске: 320 МБ, нужно не меньше 500 МБ'],
     [
+      'preflight_not_root',
+      { user: 'deploy' },
+      'вход выполнен под deploy, а установке нужен root: войдите как root (sudo установщик не использует)',
+    ],
+    [
+      'preflight_missing_tools',
+      { tools: 'curl', packages: 'curl' },
+      'на сервере нет программ, нужных установке: curl. Установите их (в Debian и Ubuntu: apt install curl) и повторите',
+    ],
+    [
+      'preflight_login_output',
+      { line: 'Welcome <b>home</b>' },
+      'оболочка сервера печатает текст при входе по SSH («Welcome <b>home</b>»), и передача программы так не работает: уберите этот вывод из ~/.bashrc или ~/.profile либо печатайте его только в интерактивном сеансе',
+    ],
+    [
       'daemon_downgrade',
       { installed: '1.7.0', embedded: '1.6.1' },
       'на сервере работает демон 1.7.0, а в этой сборке терминала — 1.6.1. Ставить более старую версию нельзя: обновите приложение',

@@ -1,6 +1,10 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import settings from './en/settings';
+import tabs from './en/tabs';
+import halt from './en/halt';
+import startDialog from './en/startDialog';
 import report from './en/report';
 
 export default {
@@ -61,6 +65,8 @@ export default {
     },
   },
   errors,
+  tabs,
+  lab: { update_server: 'Update the server' },
   app: {
     loading: 'Loading…',
   },
@@ -207,27 +213,11 @@ export default {
     no_link: 'no link',
     reload: 'Reload the candles from the exchange',
   },
-  lower: {
-    coins: 'Running coins',
-    no_coins: 'No coins running.',
-    state: {
-      running: 'running',
-      paused: 'paused',
-      stopping: 'stopping',
-    },
-  },
-  settings: {
-    title: 'Settings',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Live account' }, demo: { label: 'Demo account' } },
-        hyperliquid: { mainnet: { label: 'Live account' }, testnet: { label: 'Testnet' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Working…',
     confirm: 'Confirm',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -293,6 +283,7 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
@@ -314,7 +305,7 @@ export default {
       adx_entry_period: 'ADX period',
       adx_entry: 'ADX threshold',
     },
-    problem: { range: '“{field}” must be from {min} to {max}.' },
+    problem: { range: '“{field}” must be from {min} to {max}.', leverage: 'The leverage must be from 1 to {max}.' },
     macd_hint: 'Enters when the MACD histogram is below minus the set percent of the price: the fall is running out of steam.',
     sma_hint: 'Enters when the price crosses the moving average upwards.',
     roc_hint: 'Enters when the price change over the period is below the threshold in percent: the price is falling fast enough.',

@@ -1,6 +1,10 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import settings from './ru/settings';
+import tabs from './ru/tabs';
+import halt from './ru/halt';
+import startDialog from './ru/startDialog';
 import report from './ru/report';
 
 export default {
@@ -61,6 +65,8 @@ export default {
     },
   },
   errors,
+  tabs,
+  lab: { update_server: 'Обновите сервер' },
   app: {
     loading: 'Загрузка…',
   },
@@ -209,27 +215,11 @@ export default {
     no_link: 'нет связи',
     reload: 'Перезагрузить свечи с биржи',
   },
-  lower: {
-    coins: 'Монеты в работе',
-    no_coins: 'Монет в работе нет.',
-    state: {
-      running: 'работает',
-      paused: 'на паузе',
-      stopping: 'останавливается',
-    },
-  },
-  settings: {
-    title: 'Настройки',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Реальный счёт' }, demo: { label: 'Демо-счёт' } },
-        hyperliquid: { mainnet: { label: 'Реальный счёт' }, testnet: { label: 'Тестовая сеть' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Выполняем…',
     confirm: 'Подтвердить',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -295,6 +285,7 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
@@ -316,7 +307,7 @@ export default {
       adx_entry_period: 'Период ADX',
       adx_entry: 'Порог ADX',
     },
-    problem: { range: '«{field}» — от {min} до {max}.' },
+    problem: { range: '«{field}» — от {min} до {max}.', leverage: 'Плечо — от 1 до {max}.' },
     macd_hint: 'Вход, когда гистограмма MACD ниже минус заданного процента от цены: падение выдыхается.',
     sma_hint: 'Вход, когда цена пересекает скользящую среднюю снизу вверх.',
     roc_hint: 'Вход, когда изменение цены за период ниже порога в процентах: цена падает достаточно быстро.',
