@@ -6,6 +6,7 @@ import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
 import report from './en/report';
+import share from './en/share';
 
 export default {
   units: {
@@ -285,6 +286,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Budget',
+      leverage: 'Leverage',
+      orders: 'Orders in total',
+      coverage: 'Coverage',
+      multiplier: 'Multiplier',
+      power: 'Power',
+      offset: 'Offset',
+      tp: 'Take profit',
+      trail_arm: 'Trailing arming',
+      trail_gap: 'Trailing callback',
+      stop: 'Stop',
+      band: 'Buffer',
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
       macd_fast: 'MACD fast period',
@@ -322,4 +335,5 @@ export default {
     too_short: 'The window is shorter than {days} days.',
   },
   report,
+  share,
 };

@@ -6,6 +6,7 @@ import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
 import report from './ru/report';
+import share from './ru/share';
 
 export default {
   units: {
@@ -287,6 +288,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Бюджет',
+      leverage: 'Плечо',
+      orders: 'Ордеров всего',
+      coverage: 'Покрытие',
+      multiplier: 'Множитель',
+      power: 'Степень',
+      offset: 'Смещение',
+      tp: 'Тейк-профит',
+      trail_arm: 'Разгон трейлинга',
+      trail_gap: 'Откат трейлинга',
+      stop: 'Стоп',
+      band: 'Буфер',
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
       macd_fast: 'Быстрый период MACD',
@@ -324,4 +337,5 @@ export default {
     too_short: 'Окно короче {days} дней.',
   },
   report,
+  share,
 };
