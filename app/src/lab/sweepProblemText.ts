@@ -8,7 +8,7 @@ import { hasKey } from '../i18n';
 import type { FormProblem, SweepCard } from './talvorSweep';
 
 function fieldName(field: string): string {
-  return hasKey(`start.field.${field}`) ? t(`start.field.${field}`) : t(`sweep.field.${field}`);
+  return hasKey(`sweep.field.${field}`) ? t(`sweep.field.${field}`) : t(`start.field.${field}`);
 }
 
 // A filter on exactly one interval of its own is named with it.
