@@ -3,6 +3,7 @@
 import errors from './en/errors';
 import labForms from './en/lab';
 import labLists from './en/labLists';
+import labTab from './en/labTab';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -70,7 +71,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Update the server', ...labForms.lab, lists: labLists },
+  lab: { update_server: 'Update the server', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: labTab.results },
+  kr: { ...labForms.kr, res: { sides: labTab.sides } },
   app: {
     loading: 'Loading…',
   },

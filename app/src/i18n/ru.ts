@@ -3,6 +3,7 @@
 import errors from './ru/errors';
 import labForms from './ru/lab';
 import labLists from './ru/labLists';
+import labTab from './ru/labTab';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -70,7 +71,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер', ...labForms.lab, lists: labLists },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: labTab.results },
+  kr: { ...labForms.kr, res: { sides: labTab.sides } },
   app: {
     loading: 'Загрузка…',
   },
