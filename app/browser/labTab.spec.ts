@@ -288,7 +288,7 @@ describe('lab lists', () => {
     await cell(app, 13, 'list-dot').click();
     await app.page.locator('[data-test="list-picker-new"]').click();
     const dialog = app.page.getByRole('dialog', { name: 'New list' });
-    expect(await dialog.locator('[data-test="list-preview"]').textContent()).toContain('spot:SOLUSDT');
+    expect(await dialog.locator('[data-test="list-preview"]').textContent()).toContain('SOLUSDT · Spot');
     // Teal and orange are taken, so the new list starts violet.
     expect(await dialog.locator('[role="radio"][aria-checked="true"]').getAttribute('data-color')).toBe('violet');
     const create = dialog.getByRole('button', { name: 'Create' });
