@@ -398,7 +398,7 @@ describe('start dialog', () => {
     ];
     for (const [field, value, text] of cases) {
       await dialog.locator(`[data-test="${field}"]`).fill(value);
-      await expect.poll(async () => ((await problem.count()) ? await problem.textContent() : ''), `${field}=${value}`).toBe(text);
+      await expect.poll(async () => ((await problem.count()) ? await problem.textContent() : ''), { message: `${field}=${value}` }).toBe(text);
     }
     await expect.poll(() => app.callsOf('grid_preview').at(-1)?.args).toEqual({
       margin: 300,

@@ -1,6 +1,7 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import labForms from './en/lab';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -66,8 +67,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
   tabs,
-  lab: { update_server: 'Update the server' },
+  lab: { update_server: 'Update the server', ...labForms.lab },
   app: {
     loading: 'Loading…',
   },

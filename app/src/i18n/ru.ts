@@ -1,6 +1,7 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import labForms from './ru/lab';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -66,8 +67,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер' },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab },
   app: {
     loading: 'Загрузка…',
   },
