@@ -2,6 +2,7 @@
 // a key missing here falls back to Russian.
 import errors from './en/errors';
 import labForms from './en/lab';
+import labLists from './en/labLists';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -69,7 +70,7 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Update the server', ...labForms.lab },
+  lab: { update_server: 'Update the server', ...labForms.lab, lists: labLists },
   app: {
     loading: 'Loading…',
   },

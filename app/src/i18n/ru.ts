@@ -2,6 +2,7 @@
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
 import labForms from './ru/lab';
+import labLists from './ru/labLists';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -69,7 +70,7 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер', ...labForms.lab },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab, lists: labLists },
   app: {
     loading: 'Загрузка…',
   },
