@@ -2,6 +2,7 @@
 // a key missing here falls back to Russian.
 import errors from './en/errors';
 import labForms from './en/lab';
+import { results as sweepResults, korrivaneResults } from './en/sweepResults';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -70,6 +71,8 @@ export default {
   ...labForms,
   tabs,
   lab: { update_server: 'Update the server', ...labForms.lab },
+  sweep: { ...labForms.sweep, results: sweepResults },
+  kr: { ...labForms.kr, res: korrivaneResults },
   app: {
     loading: 'Loading…',
   },

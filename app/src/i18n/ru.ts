@@ -2,6 +2,7 @@
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
 import labForms from './ru/lab';
+import { results as sweepResults, korrivaneResults } from './ru/sweepResults';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -70,6 +71,8 @@ export default {
   ...labForms,
   tabs,
   lab: { update_server: 'Обновите сервер', ...labForms.lab },
+  sweep: { ...labForms.sweep, results: sweepResults },
+  kr: { ...labForms.kr, res: korrivaneResults },
   app: {
     loading: 'Загрузка…',
   },
