@@ -3,6 +3,7 @@
 import errors from './en/errors';
 import labForms from './en/lab';
 import { results as sweepResults, korrivaneResults } from './en/sweepResults';
+import labLists from './en/labLists';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -70,7 +71,7 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Update the server', ...labForms.lab },
+  lab: { update_server: 'Update the server', ...labForms.lab, lists: labLists },
   sweep: { ...labForms.sweep, results: sweepResults },
   kr: { ...labForms.kr, res: korrivaneResults },
   app: {

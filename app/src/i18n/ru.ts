@@ -3,6 +3,7 @@
 import errors from './ru/errors';
 import labForms from './ru/lab';
 import { results as sweepResults, korrivaneResults } from './ru/sweepResults';
+import labLists from './ru/labLists';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -70,7 +71,7 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер', ...labForms.lab },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab, lists: labLists },
   sweep: { ...labForms.sweep, results: sweepResults },
   kr: { ...labForms.kr, res: korrivaneResults },
   app: {
