@@ -186,5 +186,4 @@ export const korrivaneResults = {
     trades: 'Trades',
     win: 'Winners',
   },
-  sides: { both: 'both', long_only: 'long', short_only: 'short' },
 };

@@ -186,5 +186,4 @@ export const korrivaneResults = {
     trades: 'Сделки',
     win: 'Прибыльных',
   },
-  sides: { both: 'обе', long_only: 'лонг', short_only: 'шорт' },
 };
