@@ -2,6 +2,7 @@
 // a key missing here falls back to Russian.
 import errors from './en/errors';
 import labForms from './en/lab';
+import { results as sweepResults, korrivaneResults } from './en/sweepResults';
 import labLists from './en/labLists';
 import labTab from './en/labTab';
 import settings from './en/settings';
@@ -72,8 +73,8 @@ export default {
   ...labForms,
   tabs,
   lab: { update_server: 'Update the server', ...labForms.lab, ...labTab.lab, lists: labLists },
-  sweep: { ...labForms.sweep, results: labTab.results },
-  kr: { ...labForms.kr, res: { sides: labTab.sides } },
+  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Loading…',
   },

@@ -2,6 +2,7 @@
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
 import labForms from './ru/lab';
+import { results as sweepResults, korrivaneResults } from './ru/sweepResults';
 import labLists from './ru/labLists';
 import labTab from './ru/labTab';
 import settings from './ru/settings';
@@ -72,8 +73,8 @@ export default {
   ...labForms,
   tabs,
   lab: { update_server: 'Обновите сервер', ...labForms.lab, ...labTab.lab, lists: labLists },
-  sweep: { ...labForms.sweep, results: labTab.results },
-  kr: { ...labForms.kr, res: { sides: labTab.sides } },
+  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Загрузка…',
   },
