@@ -53,7 +53,8 @@ describe('server panel', () => {
     await expect.poll(() => text(app, '[data-test="server-status"]')).toBe('The server does not answer');
     expect(app.callsOf('daemon_system')).toHaveLength(2);
     expect(await app.page.locator('.server__live--stale').count()).toBe(1);
-    expect(await app.page.locator('.server__live').evaluate((el) => getComputedStyle(el).opacity)).toBe('0.45');
+    // The dimming fades in over a short transition.
+    await expect.poll(() => app.page.locator('.server__live').evaluate((el) => getComputedStyle(el).opacity)).toBe('0.45');
     expect(await text(app, '[data-test="offline"]')).toContain('Below is the last reply, from');
     await app.page.clock.runFor(10_000);
     await expect.poll(() => app.page.locator('.server__live--stale').count()).toBe(0);

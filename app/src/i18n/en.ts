@@ -1,11 +1,14 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import labForms from './en/lab';
+import labLists from './en/labLists';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
 import report from './en/report';
+import share from './en/share';
 
 export default {
   units: {
@@ -65,8 +68,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
   tabs,
-  lab: { update_server: 'Update the server' },
+  lab: { update_server: 'Update the server', ...labForms.lab, lists: labLists },
   app: {
     loading: 'Loading…',
   },
@@ -285,6 +289,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Budget',
+      leverage: 'Leverage',
+      orders: 'Orders in total',
+      coverage: 'Coverage',
+      multiplier: 'Multiplier',
+      power: 'Power',
+      offset: 'Offset',
+      tp: 'Take profit',
+      trail_arm: 'Trailing arming',
+      trail_gap: 'Trailing callback',
+      stop: 'Stop',
+      band: 'Buffer',
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
       macd_fast: 'MACD fast period',
@@ -322,4 +338,5 @@ export default {
     too_short: 'The window is shorter than {days} days.',
   },
   report,
+  share,
 };

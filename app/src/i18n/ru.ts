@@ -1,11 +1,14 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import labForms from './ru/lab';
+import labLists from './ru/labLists';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
 import report from './ru/report';
+import share from './ru/share';
 
 export default {
   units: {
@@ -65,8 +68,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер' },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab, lists: labLists },
   app: {
     loading: 'Загрузка…',
   },
@@ -287,6 +291,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Бюджет',
+      leverage: 'Плечо',
+      orders: 'Ордеров всего',
+      coverage: 'Покрытие',
+      multiplier: 'Множитель',
+      power: 'Степень',
+      offset: 'Смещение',
+      tp: 'Тейк-профит',
+      trail_arm: 'Разгон трейлинга',
+      trail_gap: 'Откат трейлинга',
+      stop: 'Стоп',
+      band: 'Буфер',
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
       macd_fast: 'Быстрый период MACD',
@@ -324,4 +340,5 @@ export default {
     too_short: 'Окно короче {days} дней.',
   },
   report,
+  share,
 };
