@@ -419,13 +419,13 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
   struct Look {
     std::string locale;
     std::string theme;
-    std::string coins_title;
+    std::string active_tab;
     std::string paused;  // the stand-in's XRPUSDT coin
   };
-  const std::vector<Look> looks{{"ru", "light", "Монеты в работе", "на паузе"},
-                                {"ru", "dark", "Монеты в работе", "на паузе"},
-                                {"en", "light", "Running coins", "paused"},
-                                {"en", "dark", "Running coins", "paused"}};
+  const std::vector<Look> looks{{"ru", "light", "Активные", "пауза"},
+                                {"ru", "dark", "Активные", "пауза"},
+                                {"en", "light", "Active", "paused"},
+                                {"en", "dark", "Active", "paused"}};
   for (const Look& look : looks) {
     SCOPED_TRACE(look.locale + " " + look.theme);
     // The user's choices, as the settings keep them, in force from the page's start.
@@ -458,7 +458,7 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
     const std::string text = js("return document.body.innerText");
     for (const std::string& shown :
          {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
-          std::string("127.0.0.1"), look.coins_title, std::string("SOLUSDT"), look.paused}) {
+          std::string("127.0.0.1"), look.active_tab, std::string("SOLUSDT"), look.paused}) {
       EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
     }
     EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
@@ -469,7 +469,7 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
 
 // Runs a program to its end with `env` added to this process's environment,
 // the window's loop running meanwhile (a blocked loop starves the web
-// process): its standard output, or a failure with what it said.
+// process): its standard output, or a failure with all it said.
 std::string run_program(const std::vector<std::string>& args,
                         const std::vector<std::pair<std::string, std::string>>& env = {}) {
   std::vector<std::string> copy = args;
@@ -482,7 +482,11 @@ std::string run_program(const std::vector<std::string>& args,
   }
   const fs::path out_file =
       fs::temp_directory_path() / ("talvor-run-" + std::to_string(::getpid()));
-  const std::string shell = "exec \"$@\" >" + out_file.string() + " 2>&1";
+  const fs::path err_file = out_file.string() + ".err";
+  // Only the standard output is the answer: programs such as zbarimg chat
+  // on their error stream about the session around them.
+  const std::string shell =
+      "exec \"$@\" >'" + out_file.string() + "' 2>'" + err_file.string() + "'";
   std::vector<char*> sh{const_cast<char*>("sh"), const_cast<char*>("-c"),
                         const_cast<char*>(shell.c_str()), const_cast<char*>("sh")};
   sh.insert(sh.end(), argv.begin(), argv.end());
@@ -502,7 +506,7 @@ std::string run_program(const std::vector<std::string>& args,
     bool done = false;
     int status = 0;
   } exit;
-  g_child_watch_add(
+  const guint watch = g_child_watch_add(
       pid,
       [](GPid, gint status, gpointer data) {
         auto* e = static_cast<Exit*>(data);
@@ -514,13 +518,19 @@ std::string run_program(const std::vector<std::string>& args,
     ::kill(pid, SIGKILL);
     iterate_until([&] { return exit.done; }, std::chrono::seconds(10));
   }
+  if (!exit.done) g_source_remove(watch);  // it would write into this frame later
   g_spawn_close_pid(pid);
-  std::ifstream in(out_file);
-  std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  fs::remove(out_file);
-  while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+  const auto read_out = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  };
+  const std::string said = read_out(out_file);
+  const std::string complained = read_out(err_file);
   if (!exit.done || !WIFEXITED(exit.status) || WEXITSTATUS(exit.status) != 0) {
-    return args.front() + " failed: " + said;
+    return args.front() + " failed: " + said + "\n" + complained;
   }
   return said;
 }
@@ -550,6 +560,9 @@ TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
   ASSERT_NO_FATAL_FAILURE(click("[data-test=tile-phone]"));
   ASSERT_NO_FATAL_FAILURE(click("[data-test=detail-phone] button"));
   ASSERT_TRUE(holds("document.querySelector('[data-test=pairing-qr] svg') !== null"));
+  // The code opens below the tiles, past the dialog's fold.
+  js("document.querySelector('[data-test=pairing-qr]').scrollIntoView({block: 'center'}); "
+     "return true");
   ASSERT_NO_FATAL_FAILURE(snapshot("settings-pairing-qr.png"));
   const std::string shown =
       run_program({"zbarimg", "--raw", "-q",
