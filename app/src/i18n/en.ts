@@ -2,7 +2,9 @@
 // a key missing here falls back to Russian.
 import errors from './en/errors';
 import labForms from './en/lab';
+import { results as sweepResults, korrivaneResults } from './en/sweepResults';
 import labLists from './en/labLists';
+import labTab from './en/labTab';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -70,7 +72,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Update the server', ...labForms.lab, lists: labLists },
+  lab: { update_server: 'Update the server', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Loading…',
   },

@@ -2,7 +2,9 @@
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
 import labForms from './ru/lab';
+import { results as sweepResults, korrivaneResults } from './ru/sweepResults';
 import labLists from './ru/labLists';
+import labTab from './ru/labTab';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -70,7 +72,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер', ...labForms.lab, lists: labLists },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Загрузка…',
   },
