@@ -42,8 +42,8 @@ void append_escaped(std::string& out, char ch, QuoteMark mark) {
 
 }  // namespace
 
-std::string quoted_in_error(std::string_view value, QuoteMark mark) {
-  const std::size_t cut = prefix_of_scalars(value, max_quoted_chars);
+std::string quoted_in_error(std::string_view value, QuoteMark mark, std::size_t max_chars) {
+  const std::size_t cut = prefix_of_scalars(value, max_chars);
   const std::string_view kept = value.substr(0, cut);
   std::string out;
   out.reserve(kept.size() + 4);

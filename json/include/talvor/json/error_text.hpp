@@ -16,9 +16,10 @@ inline constexpr std::size_t max_quoted_chars = 200;
 // value quoted some other way keeps it as it is.
 enum class QuoteMark : unsigned char { Escaped, AsIs };
 
-// The value cut to max_quoted_chars characters (then "…") with its control
+// The value cut to `max_chars` characters (then "…") with its control
 // characters escaped (\n, \r, \t, \0, else \u{xx}) and, so an escape reads
 // one way only, its backslashes doubled.
-std::string quoted_in_error(std::string_view value, QuoteMark mark);
+std::string quoted_in_error(std::string_view value, QuoteMark mark,
+                            std::size_t max_chars = max_quoted_chars);
 
 }  // namespace talvor::json
