@@ -9,35 +9,11 @@ import { join } from 'node:path';
 import buildInterface from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { terminalWorld } from '../app/browser/terminalWorld';
+import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
 
 const SECONDS = Number(process.env.SECONDS_OF_LOAD ?? 30);
 const LONG_TASK_US = 50_000;
 const SYMBOLS = Array.from({ length: 50 }, (_, i) => (i === 0 ? 'BTCUSDT' : `C${String(i).padStart(2, '0')}USDT`));
-
-interface TraceEvent {
-  name: string;
-  ph: string;
-  pid: number;
-  tid: number;
-  ts: number;
-  dur?: number;
-  args?: { name?: string };
-}
-
-// The renderer's main thread: the one named CrRendererMain that ran the most tasks.
-function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
-  const mains = new Set(
-    events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`),
-  );
-  const byThread = new Map<string, TraceEvent[]>();
-  for (const e of events) {
-    if (e.ph !== 'X' || e.name !== 'RunTask' || e.dur === undefined) continue;
-    const key = `${e.pid}:${e.tid}`;
-    if (!mains.has(key)) continue;
-    (byThread.get(key) ?? byThread.set(key, []).get(key)!).push(e);
-  }
-  return [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
-}
 
 interface Measured {
   name: string;
@@ -52,7 +28,7 @@ interface Measured {
 // Traces one window of SECONDS while `start` sets the page going.
 async function measure(page: Page, browser: Browser, name: string, start: () => Promise<void>): Promise<Measured> {
   const path = join(import.meta.dirname, '..', 'app', 'test-results', `terminal-frames-${name}.json`);
-  await browser.startTracing(page, { categories: ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink', 'v8.execute', '__metadata'] });
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
   const began = Date.now();
   await start();
   await new Promise((done) => setTimeout(done, SECONDS * 1_000 + 500));

@@ -1,6 +1,13 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import labForms from './en/lab';
+import settings from './en/settings';
+import tabs from './en/tabs';
+import halt from './en/halt';
+import startDialog from './en/startDialog';
+import report from './en/report';
+import share from './en/share';
 
 export default {
   units: {
@@ -60,6 +67,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
+  tabs,
+  lab: { update_server: 'Update the server', ...labForms.lab },
   app: {
     loading: 'Loading…',
   },
@@ -190,7 +200,7 @@ export default {
         'The server has {free} of free space left; when it runs out the server cannot record trades. Clear the sweep history in Settings → Data or add disk space.',
       keys_unreadable: 'The server cannot read the stored exchange keys: connect them again in Settings → Exchange.',
       margin_isolated:
-        'The Bybit account is in isolated margin: for coins with leverage above 1×, only the position’s own margin holds it, so liquidation is closer than estimated.',
+        "The Bybit account is in isolated margin: for coins with leverage above 1×, only the position's own margin holds it, so liquidation is closer than estimated.",
       margin_switch: 'Switch to cross margin',
       margin_confirm: 'The mode will change for the whole account, including positions opened manually.',
       margin_switch_confirm: 'Yes, switch',
@@ -206,27 +216,11 @@ export default {
     no_link: 'no link',
     reload: 'Reload the candles from the exchange',
   },
-  lower: {
-    coins: 'Running coins',
-    no_coins: 'No coins running.',
-    state: {
-      running: 'running',
-      paused: 'paused',
-      stopping: 'stopping',
-    },
-  },
-  settings: {
-    title: 'Settings',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Live account' }, demo: { label: 'Demo account' } },
-        hyperliquid: { mainnet: { label: 'Live account' }, testnet: { label: 'Testnet' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Working…',
     confirm: 'Confirm',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -292,7 +286,20 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
+      margin: 'Budget',
+      leverage: 'Leverage',
+      orders: 'Orders in total',
+      coverage: 'Coverage',
+      multiplier: 'Multiplier',
+      power: 'Power',
+      offset: 'Offset',
+      tp: 'Take profit',
+      trail_arm: 'Trailing arming',
+      trail_gap: 'Trailing callback',
+      stop: 'Stop',
+      band: 'Buffer',
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
       macd_fast: 'MACD fast period',
@@ -313,7 +320,7 @@ export default {
       adx_entry_period: 'ADX period',
       adx_entry: 'ADX threshold',
     },
-    problem: { range: '“{field}” must be from {min} to {max}.' },
+    problem: { range: '“{field}” must be from {min} to {max}.', leverage: 'The leverage must be from 1 to {max}.' },
     macd_hint: 'Enters when the MACD histogram is below minus the set percent of the price: the fall is running out of steam.',
     sma_hint: 'Enters when the price crosses the moving average upwards.',
     roc_hint: 'Enters when the price change over the period is below the threshold in percent: the price is falling fast enough.',
@@ -329,4 +336,6 @@ export default {
     from_after_to: 'The “From” date must be before the “To” date.',
     too_short: 'The window is shorter than {days} days.',
   },
+  report,
+  share,
 };

@@ -1,6 +1,13 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import labForms from './ru/lab';
+import settings from './ru/settings';
+import tabs from './ru/tabs';
+import halt from './ru/halt';
+import startDialog from './ru/startDialog';
+import report from './ru/report';
+import share from './ru/share';
 
 export default {
   units: {
@@ -60,6 +67,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
+  tabs,
+  lab: { update_server: 'Обновите сервер', ...labForms.lab },
   app: {
     loading: 'Загрузка…',
   },
@@ -208,27 +218,11 @@ export default {
     no_link: 'нет связи',
     reload: 'Перезагрузить свечи с биржи',
   },
-  lower: {
-    coins: 'Монеты в работе',
-    no_coins: 'Монет в работе нет.',
-    state: {
-      running: 'работает',
-      paused: 'на паузе',
-      stopping: 'останавливается',
-    },
-  },
-  settings: {
-    title: 'Настройки',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Реальный счёт' }, demo: { label: 'Демо-счёт' } },
-        hyperliquid: { mainnet: { label: 'Реальный счёт' }, testnet: { label: 'Тестовая сеть' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     working: 'Выполняем…',
     confirm: 'Подтвердить',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -294,7 +288,20 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
+      margin: 'Бюджет',
+      leverage: 'Плечо',
+      orders: 'Ордеров всего',
+      coverage: 'Покрытие',
+      multiplier: 'Множитель',
+      power: 'Степень',
+      offset: 'Смещение',
+      tp: 'Тейк-профит',
+      trail_arm: 'Разгон трейлинга',
+      trail_gap: 'Откат трейлинга',
+      stop: 'Стоп',
+      band: 'Буфер',
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
       macd_fast: 'Быстрый период MACD',
@@ -315,7 +322,7 @@ export default {
       adx_entry_period: 'Период ADX',
       adx_entry: 'Порог ADX',
     },
-    problem: { range: '«{field}» — от {min} до {max}.' },
+    problem: { range: '«{field}» — от {min} до {max}.', leverage: 'Плечо — от 1 до {max}.' },
     macd_hint: 'Вход, когда гистограмма MACD ниже минус заданного процента от цены: падение выдыхается.',
     sma_hint: 'Вход, когда цена пересекает скользящую среднюю снизу вверх.',
     roc_hint: 'Вход, когда изменение цены за период ниже порога в процентах: цена падает достаточно быстро.',
@@ -331,4 +338,6 @@ export default {
     from_after_to: 'Дата «От» должна быть раньше даты «До».',
     too_short: 'Окно короче {days} дней.',
   },
+  report,
+  share,
 };
