@@ -25,13 +25,14 @@ constexpr std::string_view kFeatureMissingText =
 constexpr std::string_view kNoReasonText = "сервер не сообщил причину";
 
 // A server's texts go to the interface, the log and a terminal: each is cut
-// to what a person reads and its control characters escaped, as the codec
-// quotes an outside value in its own errors. A parameter list is cut too.
+// to what a person reads, and the control characters a terminal would act on
+// are escaped; its line breaks and spaces stay as the server wrote them. A
+// parameter list is cut too.
 constexpr std::size_t kServerTextChars = 1000;
 constexpr std::size_t kServerListEntries = 64;
 
 std::string shown(std::string_view text) {
-  return json::quoted_in_error(text, json::QuoteMark::AsIs, kServerTextChars);
+  return json::shown_text(text, kServerTextChars);
 }
 
 void bound(json::Value& value) {

@@ -138,14 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"white space only", " \r\n\t ",
                   R"({"code":"refused","params":{"detail":"сервер не сообщил причину"},)"
                   R"("message":"сервер не сообщил причину"})"},
-        ParseCase{"plain text keeps its spaces, its line break escaped", "  Bad Gateway\n",
-                  R"({"code":"refused","params":{"detail":"  Bad Gateway\\n"},)"
-                  R"("message":"  Bad Gateway\\n"})"},
-        ParseCase{"terminal escapes and line breaks in every text are escaped",
-                  R"({"code":"x\u001b","params":{"k\r":["a\u0007",{"n":"\\"}]},)"
-                  R"("message":"a\u001b[31mred\r\nb"})",
-                  R"({"code":"x\\u{1b}","params":{"k\\r":["a\\u{7}",{"n":"\\\\"}]},)"
-                  R"("message":"a\\u{1b}[31mred\\r\\nb"})"},
+        ParseCase{"plain text keeps its white space", "  Bad Gateway\r\n\t",
+                  R"({"code":"refused","params":{"detail":"  Bad Gateway\r\n\t"},)"
+                  R"("message":"  Bad Gateway\r\n\t"})"},
+        ParseCase{"terminal controls in every text are escaped, backslashes kept",
+                  R"({"code":"x\u001b","params":{"k\u0007":["a\u009b2J",{"n":"\\"}]},)"
+                  R"("message":"a\u001b[31mred\r\nb\u007f"})",
+                  R"({"code":"x\\u{1b}","params":{"k\\u{7}":["a\\u{9b}2J",{"n":"\\"}]},)"
+                  R"("message":"a\\u{1b}[31mred\r\nb\\u{7f}"})"},
+        ParseCase{"plain text with terminal controls", "\x1b]0;title\x07 \xc2\x9b 2J",
+                  R"({"code":"refused","params":{"detail":"\\u{1b}]0;title\\u{7} \\u{9b} 2J"},)"
+                  R"("message":"\\u{1b}]0;title\\u{7} \\u{9b} 2J"})"},
         ParseCase{"a message of 4 MB is cut to 1000 characters",
                   R"({"code":"x","message":")" + std::string(4 << 20, 'm') + R"("})",
                   R"({"code":"x","message":")" + std::string(1000, 'm') + "…\"}"},

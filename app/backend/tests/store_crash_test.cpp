@@ -117,9 +117,10 @@ TEST_P(KilledAtEveryStep, LeavesOneServersRecordAndTokenOrNoRecord) {
     const auto token = *after->secret(Slot::DaemonPairingToken);
     SCOPED_TRACE(std::string("killed at step ") + std::to_string(kill_at));
     EXPECT_EQ(settings.cabinet_locale, "ru") << "the settings file was damaged";
-    if (settings.vps == server_a) {
+    // A record is a server's by its address (a reinstall changes its version).
+    if (settings.vps && settings.vps->host == server_a.host) {
       EXPECT_EQ(token, token_a) << "server A's record beside another token";
-    } else if (settings.vps == server_b) {
+    } else if (settings.vps && settings.vps->host == server_b.host) {
       EXPECT_EQ(token, token_b) << "server B's record beside another token";
     } else {
       EXPECT_EQ(settings.vps, std::nullopt) << "a record of neither server";
