@@ -62,9 +62,16 @@ struct BareWindow {
           char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
           auto call = platform::parse_page_call(text);
           g_free(text);
-          const std::string script = platform::settle_script(call->id, true, "\"1.6.1\"");
-          webkit_web_view_evaluate_javascript(static_cast<BareWindow*>(self)->view, script.c_str(),
-                                              -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+          GVariantDict arguments;
+          g_variant_dict_init(&arguments, nullptr);
+          g_variant_dict_insert(&arguments, "id", "d", static_cast<double>(call->id));
+          g_variant_dict_insert(&arguments, "ok", "d", 1.0);
+          g_variant_dict_insert(&arguments, "reply", "s", "\"1.6.1\"");
+          GVariant* values = g_variant_ref_sink(g_variant_dict_end(&arguments));
+          webkit_web_view_call_async_javascript_function(
+              static_cast<BareWindow*>(self)->view, platform::deliver_answer_body.data(), -1,
+              values, nullptr, nullptr, nullptr, nullptr, nullptr);
+          g_variant_unref(values);
         }),
         this);
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

@@ -1,6 +1,6 @@
 // The bridge's page message: any text the page posts either is a call
 // {id, cmd, args} or is dropped; a call's arguments written into the reply
-// script stay data: no "<", U+2028 or U+2029 survives, and the text reads
+// text stay data: no "<", U+2028 or U+2029 survives, and the text reads
 // back as the same arguments; an event batch carrying them reads as JSON.
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto back = json::parse_text(safe);
   if (!back || !(*back == call->args)) talvor::fuzz::broken("the script's data reads back", safe);
-  const std::string script = talvor::platform::settle_script(call->id, true, args);
-  if (script.find("</") != std::string::npos)
-    talvor::fuzz::broken("no tag ends the script", script);
   talvor::platform::EventBatch batch;
   batch.add(call->command, args);
   const std::string events = batch.take();

@@ -39,11 +39,6 @@ std::string script_safe(std::string_view json) {
   return out;
 }
 
-std::string settle_script(std::uint64_t id, bool ok, std::string_view json) {
-  return "window.__TALVOR__&&window.__TALVOR__.settle(" + std::to_string(id) + "," +
-         (ok ? "true" : "false") + "," + script_safe(json) + ");";
-}
-
 void EventBatch::add(std::string_view event, std::string_view payload_json) {
   items_ += ",[";
   items_ += json::to_text(std::string(event));

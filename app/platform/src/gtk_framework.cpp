@@ -139,6 +139,15 @@ void post_to_main(std::function<void()> fn) {
                              new std::function<void()>(std::move(fn)), drop_posted);
 }
 
+// A text argument must be UTF-8, or GLib refuses the whole text; a stray byte
+// in one payload costs that byte only.
+void make_valid_utf8(std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  text = valid;
+  g_free(valid);
+}
+
 }  // namespace
 
 struct GtkFramework::Impl {
@@ -194,13 +203,7 @@ struct GtkFramework::Impl {
       batch = pending_events.take();
     }
     if (view == nullptr) return;
-    // A text argument must be UTF-8, or GLib refuses the whole batch; a stray
-    // byte in one payload costs that byte only.
-    if (!g_utf8_validate(batch.data(), static_cast<gssize>(batch.size()), nullptr)) {
-      gchar* valid = g_utf8_make_valid(batch.data(), static_cast<gssize>(batch.size()));
-      batch = valid;
-      g_free(valid);
-    }
+    make_valid_utf8(batch);
     events_in_flight = true;
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
@@ -226,16 +229,33 @@ struct GtkFramework::Impl {
     g_variant_unref(events);
   }
 
+  // The answer travels as a text argument read by JSON.parse, as events do.
   void settle(std::uint64_t id, const backend::Reply& reply) {
-    const std::string script =
-        settle_script(id, reply.has_value(), reply ? *reply : reply.error().to_json());
-    evaluate(script);
-  }
-
-  void evaluate(const std::string& script) {
     if (view == nullptr) return;
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    std::string text = script_safe(reply ? *reply : reply.error().to_json());
+    make_valid_utf8(text);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "id", "d", static_cast<double>(id));
+    // A flag is no argument type the call takes; a number is.
+    g_variant_dict_insert(&arguments, "ok", "d", reply.has_value() ? 1.0 : 0.0);
+    g_variant_dict_insert(&arguments, "reply", "s", text.c_str());
+    GVariant* values = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    webkit_web_view_call_async_javascript_function(
+        view, deliver_answer_body.data(), static_cast<gssize>(deliver_answer_body.size()), values,
+        nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(source), result, &error);
+          if (value != nullptr) g_object_unref(value);
+          if (error == nullptr) return;
+          if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            g_warning("an answer did not reach the page: %s", error->message);
+          g_error_free(error);
+        },
+        nullptr);
+    g_variant_unref(values);
   }
 
   backend::Respond responder(std::uint64_t id) {

@@ -38,14 +38,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SafeCase{"truncated_sequence_at_the_end", "\"\xE2\x80", "\"\xE2\x80"}),
     [](const auto& c) { return std::string(c.param.name); });
 
-TEST(BridgeScripts, SettleCarriesJsonOnly) {
-  EXPECT_EQ(settle_script(7, true, R"("1.6.1")"),
-            R"(window.__TALVOR__&&window.__TALVOR__.settle(7,true,"1.6.1");)");
-  EXPECT_EQ(
-      settle_script(8, false, R"("Command </script> not found")"),
-      R"(window.__TALVOR__&&window.__TALVOR__.settle(8,false,"Command \u003c/script> not found");)");
-}
-
 TEST(BridgeEvents, BatchIsOneJsonArrayOfNameAndPayloadInOrder) {
   EventBatch batch;
   EXPECT_TRUE(batch.empty());
