@@ -1,6 +1,8 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import chart from './en/chart';
+import moveDialogs from './en/moveDialogs';
 
 export default {
   units: {
@@ -200,12 +202,7 @@ export default {
       other_connections: '{n} connection needs attention | {n} connections need attention',
     },
   },
-  chart: {
-    asset: 'Asset',
-    pick_symbol: 'Pick a symbol',
-    no_link: 'no link',
-    reload: 'Reload the candles from the exchange',
-  },
+  chart,
   lower: {
     coins: 'Running coins',
     no_coins: 'No coins running.',
@@ -225,6 +222,7 @@ export default {
     },
   },
   dialogs: {
+    ...moveDialogs,
     working: 'Working…',
     confirm: 'Confirm',
   },

@@ -1,6 +1,8 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import chart from './ru/chart';
+import moveDialogs from './ru/moveDialogs';
 
 export default {
   units: {
@@ -202,12 +204,7 @@ export default {
         '{n} подключение требует внимания | {n} подключения требуют внимания | {n} подключений требуют внимания',
     },
   },
-  chart: {
-    asset: 'Актив',
-    pick_symbol: 'Выбрать символ',
-    no_link: 'нет связи',
-    reload: 'Перезагрузить свечи с биржи',
-  },
+  chart,
   lower: {
     coins: 'Монеты в работе',
     no_coins: 'Монет в работе нет.',
@@ -227,6 +224,7 @@ export default {
     },
   },
   dialogs: {
+    ...moveDialogs,
     working: 'Выполняем…',
     confirm: 'Подтвердить',
   },
