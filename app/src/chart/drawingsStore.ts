@@ -3,6 +3,7 @@
 // damaged entry costs that entry and never the chart.
 import { readStored, writeStored } from '../lib/storage';
 import type { ChartPoint } from './measure';
+import { storedObject } from './storedObject';
 
 export type Drawing = { id: number; kind: 'hline'; price: number } | { id: number; kind: 'trend'; a: ChartPoint; b: ChartPoint };
 export type NewDrawing = { kind: 'hline'; price: number } | { kind: 'trend'; a: ChartPoint; b: ChartPoint };
@@ -33,14 +34,8 @@ function drawing(v: unknown): Drawing | null {
 
 export function parseDrawings(text: string | null): Map<string, Drawing[]> {
   const out = new Map<string, Drawing[]>();
-  if (text === null) return out;
-  let stored: unknown;
-  try {
-    stored = JSON.parse(text);
-  } catch {
-    return out;
-  }
-  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return out;
+  const stored = storedObject(text);
+  if (!stored) return out;
   for (const [key, list] of Object.entries(stored)) {
     if (!Array.isArray(list)) continue;
     const read = list.map(drawing).filter((d): d is Drawing => d !== null);

@@ -2,6 +2,7 @@
 // value that does not read leaves the defaults in place.
 import { readStored, writeStored } from '../lib/storage';
 import type { CoinLineStyle } from './lineStyles';
+import { storedObject } from './storedObject';
 
 export const TOGGLE_IDS = ['avg', 'breakeven', 'tp', 'stop', 'grid', 'liq', 'bands', 'drawings', 'markers', 'signals', 'cycles'] as const;
 export type ToggleId = (typeof TOGGLE_IDS)[number];
@@ -40,16 +41,10 @@ export const TOGGLES_KEY = 'talvor.chart.lines';
 
 export function parseToggles(text: string | null): LineToggles {
   const out = { ...DEFAULT_TOGGLES };
-  if (text === null) return out;
-  let stored: unknown;
-  try {
-    stored = JSON.parse(text);
-  } catch {
-    return out;
-  }
-  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return out;
+  const stored = storedObject(text);
+  if (!stored) return out;
   for (const id of TOGGLE_IDS) {
-    const value = (stored as Record<string, unknown>)[id];
+    const value = stored[id];
     if (typeof value === 'boolean') out[id] = value;
   }
   return out;
