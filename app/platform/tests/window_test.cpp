@@ -410,6 +410,61 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
   snapshot("window-demo.png");
 }
 
+// The demo's chart at work in the real window: the coin in position on the
+// charted symbol has its lines drawn around the live price and its trades
+// marked; its stop line dragged opens the stop dialog, whose move reaches the
+// stand-in, and the line follows the stand-in's new stop.
+TEST_F(DemoWindow, ChartDrawsTheDemoCoinAndMovesItsStop) {
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  // The read-only view of the line positions, asked for before the chart mounts.
+  js("sessionStorage.setItem('talvor.chart.probe', '1'); setTimeout(() => location.reload(), 0);"
+     "return true");
+  ASSERT_TRUE(iterate_until(
+      [&] {
+        return js("const p = window.__talvorChartProbe; return !!p && p.linePrices().length > 3 "
+                  "&& p.marks() > 0") == "true";
+      },
+      std::chrono::seconds(60)))
+      << js("return document.body.innerText");
+  const std::string coin =
+      "(await window.__TALVOR__.invoke('daemon_coins', {})).coins.find(c => c.symbol === "
+      "'BTCUSDT')";
+  EXPECT_EQ(js("const c = " + coin +
+               "; const lines = window.__talvorChartProbe.linePrices();"
+               "return [c.avg_entry, c.tp_price, c.stop_price].every(p => lines.includes(p))"),
+            "true");
+
+  // Pressed on the stop line and dropped 30 px lower.
+  js("const c = " + coin +
+     "; const host = document.querySelector('[data-test=chart-host]').getBoundingClientRect();"
+     "const y = host.top + window.__talvorChartProbe.priceToY(c.stop_price);"
+     "const x = host.left + 200;"
+     "const at = (type, dy, target) => target.dispatchEvent(new MouseEvent(type, "
+     "{bubbles: true, button: 0, clientX: x, clientY: y + dy}));"
+     "const el = document.querySelector('[data-test=chart-host]');"
+     "at('mousedown', 0, el); at('mousemove', 15, el); at('mousemove', 30, el); "
+     "at('mouseup', 30, window); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return !!document.querySelector('[data-test=move-stop]')") == "true"; },
+      std::chrono::seconds(20)));
+  const std::string dropped =
+      js("return Number(document.querySelector('[data-test=stop-price]').value)");
+  snapshot("window-chart-stop-dialog.png");
+  js("document.querySelector('[data-test=stop-move]').click(); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return !document.querySelector('[data-test=move-stop]')") == "true"; },
+      std::chrono::seconds(20)))
+      << js("return document.querySelector('[data-test=move-stop]').innerText");
+  EXPECT_EQ(js("return (" + coin + ").stop_price"), dropped);
+  EXPECT_TRUE(iterate_until(
+      [&] {
+        return js("return window.__talvorChartProbe.linePrices().includes(" + dropped + ")") ==
+               "true";
+      },
+      std::chrono::seconds(20)));
+  snapshot("window-chart-demo.png");
+}
+
 // The terminal a new user meets in the demo, in each language and theme: the
 // stand-in's coins, balances and connections, and a watch list whose prices
 // tick with the stand-in's market, all in the chosen language. Each is kept as
