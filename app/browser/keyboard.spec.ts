@@ -3,7 +3,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, reply, startEnvironment, type App, type Environment } from './harness';
 import { DEVICE_CODE, SIGNED_IN, SIGNED_OUT } from './fixtures';
-import { focusOn, fromTop, retype, tabOrder } from './focus';
+import { focusedName, focusOn, fromTop, retype, tabOrder } from './focus';
+import { terminalWorld } from './terminalWorld';
 
 let env: Environment;
 beforeAll(async () => {
@@ -76,6 +77,38 @@ describe('set-up by keyboard', () => {
     await app.page.keyboard.press('Tab');
     await app.page.keyboard.press('Enter');
     await expect.poll(() => app.callsOf('pairing_apply').map((c) => c.args)).toEqual([{ code: 'talvor1:abc' }]);
+    await app.close();
+  });
+});
+
+describe('terminal header menus by keyboard', () => {
+  it('Tab goes from a chip into its open menu, on the drop-down layer, and on out of it closes it', async () => {
+    const app = await openApp(env, { scenario: terminalWorld() });
+    await app.waitForScreen('terminal');
+    await app.page.locator('[data-test="account-chip"]').focus();
+    await app.page.keyboard.press('Enter');
+    await app.page.locator('.account__menu').waitFor();
+    expect(await app.page.locator('.account__menu').evaluate((el) => getComputedStyle(el).zIndex)).toBe('90');
+    const seen: string[] = [];
+    for (let i = 0; i < 4; i++) {
+      await app.page.keyboard.press('Tab');
+      const row = await app.page.evaluate(() => document.activeElement?.getAttribute('data-connection'));
+      seen.push(row ? `row ${row}` : await focusedName(app));
+    }
+    expect(seen).toEqual(['row 0', 'row 1', 'Добавить подключение 2 из 3', 'Настройки подключений']);
+    await app.page.keyboard.press('Shift+Tab');
+    await app.page.keyboard.press('Enter');
+    await app.page.locator('.account__menu').waitFor({ state: 'detached' });
+    await app.page.locator('[role="dialog"][data-tab="keys:add"]').waitFor();
+    await app.page.getByRole('dialog').getByRole('button', { name: 'Закрыть' }).click();
+
+    await app.page.locator('[data-test="status-chip"]').focus();
+    await app.page.keyboard.press('Enter');
+    await app.page.locator('.status__panel').waitFor();
+    await app.page.keyboard.press('Tab');
+    expect(await focusedName(app)).toBe('Проверить связь');
+    await app.page.keyboard.press('Tab');
+    await app.page.locator('.status__panel').waitFor({ state: 'detached' });
     await app.close();
   });
 });

@@ -99,6 +99,21 @@ describe('installing', () => {
     ['preflight_no_sha256sum', {}, 'на сервере не найден sha256sum (пакет coreutils)'],
     ['preflight_low_disk', { mb: 320 }, 'мало места на диске: 320 МБ, нужно не меньше 500 МБ'],
     [
+      'preflight_not_root',
+      { user: 'deploy' },
+      'вход выполнен под deploy, а установке нужен root: войдите как root (sudo установщик не использует)',
+    ],
+    [
+      'preflight_missing_tools',
+      { tools: 'curl', packages: 'curl' },
+      'на сервере нет программ, нужных установке: curl. Установите их (в Debian и Ubuntu: apt install curl) и повторите',
+    ],
+    [
+      'preflight_login_output',
+      { line: 'Welcome <b>home</b>' },
+      'оболочка сервера печатает текст при входе по SSH («Welcome <b>home</b>»), и передача программы так не работает: уберите этот вывод из ~/.bashrc или ~/.profile либо печатайте его только в интерактивном сеансе',
+    ],
+    [
       'daemon_downgrade',
       { installed: '1.7.0', embedded: '1.6.1' },
       'на сервере работает демон 1.7.0, а в этой сборке терминала — 1.6.1. Ставить более старую версию нельзя: обновите приложение',
@@ -127,13 +142,14 @@ describe('installing', () => {
     await app.close();
   });
 
-  it('stops at a changed host key: the notice replaces the form, Back brings it back', async () => {
+  it('stops at a changed host key: the notice replaces the form, a failed pairing shows there, Back brings the form back', async () => {
     const app = await setUp({
       vps_install: reject({
         code: 'host_key_changed',
         params: { expected: 'SHA256:old', got: 'SHA256:new' },
         message: 'ключ сервера изменился',
       }),
+      pairing_apply: reject({ code: 'pairing_code_invalid', params: { detail: 'код обрезан' }, message: 'код обрезан' }),
     });
     await fillInstall(app);
     await installButton(app).click();
@@ -142,6 +158,9 @@ describe('installing', () => {
     await expect(app.page.getByLabel('Пароль root').count()).resolves.toBe(0);
     await expect(app.page.getByLabel('Код подключения').isVisible()).resolves.toBe(true);
     await expect(errorBox(app).count()).resolves.toBe(0);
+    await app.page.getByLabel('Код подключения').fill('talvor1:abc');
+    await app.page.getByRole('button', { name: 'Подключиться', exact: true }).click();
+    await expect(errorBox(app).textContent()).resolves.toBe('код обрезан');
     await app.page.getByRole('button', { name: 'Назад' }).click();
     await expect(app.page.getByLabel('Пароль root').isVisible()).resolves.toBe(true);
     await expect(app.page.getByRole('tab').count()).resolves.toBe(2);

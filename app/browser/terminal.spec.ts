@@ -2,7 +2,7 @@
 // banner's rules, live candles and quotes, reconnection, the watch list, the
 // split between chart and lower panel, and late replies that must not win.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openApp, reject, reply, startEnvironment, type App, type Environment, type OpenOptions, type Scenario } from './harness';
+import { hold, openApp, reject, reply, startEnvironment, type App, type Environment, type OpenOptions, type Scenario } from './harness';
 import { candles, KEYS_OK, LAST_START, SYNC, terminalWorld } from './terminalWorld';
 
 let env: Environment;
@@ -79,14 +79,31 @@ describe('start-up', () => {
     await app.page.clock.runFor(1);
     await expect.poll(() => app.callsOf('daemon_coins').length).toBe(coins + 1);
     expect(app.callsOf('daemon_coins').at(-1)!.args).toEqual({ all: true });
-    await app.page.clock.runFor(54_999);
-    await expect.poll(() => app.callsOf('daemon_coins').length).toBe(coins + 11);
+    // A round's replies cross the bridge outside the paused clock, and a tick
+    // while a round runs only makes the next one due: the clock moves a round at a time.
+    for (let round = 2; round <= 11; round++) {
+      await app.page.clock.runFor(5_000);
+      await expect.poll(() => app.callsOf('daemon_coins').length).toBe(coins + round);
+    }
+    await app.page.clock.runFor(4_999);
     expect(app.callsOf('session_status').length).toBe(sessions);
     await app.page.clock.runFor(1);
     await expect.poll(() => app.callsOf('session_status').length).toBe(sessions + 1);
     await expect.poll(() => app.callsOf('daemon_coins').length).toBe(coins + 12);
     expect(app.callsOf('app_update_check')).toHaveLength(1);
     expect(app.pageErrors).toEqual([]);
+    await app.close();
+  });
+
+  it('starts a refresh round only when the last has ended, so a silent server piles up no calls', async () => {
+    const app = await openTerminal({ daemon_trades: hold() }, { clock: 'paused' });
+    await app.page.locator('[data-test="price-header"]').waitFor();
+    const balances = app.callsOf('daemon_account_balance').length;
+    await app.page.clock.runFor(15_000);
+    expect(app.callsOf('daemon_account_balance').length).toBe(balances);
+    await app.release('daemon_trades', reply({ trades: [], has_more: false }));
+    await app.page.clock.runFor(1);
+    await expect.poll(() => app.callsOf('daemon_account_balance').length).toBe(balances + 2);
     await app.close();
   });
 
@@ -308,15 +325,23 @@ describe('watch list', () => {
     await app.close();
   });
 
-  it('says when nothing matches and when the list is empty', async () => {
-    const app = await charted({ daemon_instruments: reply({ symbols: [], items: [] }) });
+  it('says when nothing matches, searches through the wait before asking, and tells an empty list from a failed one', async () => {
+    const app = await charted({ daemon_instruments: reply({ symbols: [], items: [] }) }, { clock: 'paused' });
+    const asked = app.callsOf('daemon_instruments').length;
     await search(app).fill('zzz');
     await app.page.getByText('Ничего не найдено').waitFor();
+    await app.page.getByText('Ищем…').waitFor();
+    expect(app.callsOf('daemon_instruments')).toHaveLength(asked);
+    await app.page.clock.runFor(180);
     await app.page.getByText('Биржа не торгует такой инструмент').waitFor();
     await app.close();
     const empty = await openTerminal({ daemon_watchlist: reply({ symbols: [] }) });
     await empty.page.getByText('Список пуст.', { exact: false }).waitFor();
     await empty.close();
+    const failed = await openTerminal({ daemon_watchlist: reject({ code: 'transport', params: { detail: 'timed out' }, message: 'нет связи' }) });
+    await failed.page.locator('.assets__failed').waitFor();
+    expect(await failed.page.getByText('Список пуст.', { exact: false }).count()).toBe(0);
+    await failed.close();
   });
 });
 
@@ -335,12 +360,13 @@ describe('chart split', () => {
     await app.page.mouse.up();
   }
 
-  it('a drag stores the chart share; 2 px is no drag', async () => {
+  it('a drag stores the chart share and selects no text on its way; 2 px is no drag', async () => {
     const app = await charted({}, { clock: 'paused' });
     const before = await chartHeight(app);
     await drag(app, 2);
     expect(await stored(app)).toBeNull();
     await drag(app, 100);
+    expect(await app.page.evaluate(() => window.getSelection()?.toString())).toBe('');
     const f = await stored(app);
     expect(f).toMatch(/^0\.\d{4}$/);
     await expect.poll(() => chartHeight(app)).toBeGreaterThan(before + 90);

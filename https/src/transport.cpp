@@ -2,8 +2,10 @@
 #include "talvor/https/transport.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -78,7 +80,7 @@ std::string host_header(const Peer& peer) {
   return host;
 }
 
-Transport::Transport(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Transport::Transport(std::shared_ptr<State> state) : state_(std::move(state)) {}
 Transport::~Transport() = default;
 
 const Peer& Transport::peer() const {
@@ -88,7 +90,7 @@ const Peer& Transport::peer() const {
 std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(Peer peer,
                                                                                Settings settings) {
   try {
-    auto state = std::make_unique<State>();
+    auto state = std::make_shared<State>();
     state->peer = std::move(peer);
     state->settings = std::move(settings);
     // The check lives in the state, which outlives the context pointing at it.
@@ -100,9 +102,12 @@ std::expected<std::shared_ptr<const Transport>, std::string> Transport::create(P
   }
 }
 
-net::awaitable<std::expected<Reply, Failure>> Transport::send(Request request) const {
-  State& s = *state_;
-  if (auto refused = refused_header(request)) co_return std::unexpected(std::move(*refused));
+namespace {
+
+// One exchange, from resolving to the reply, on the strand it was spawned on.
+net::awaitable<std::expected<Reply, Failure>> exchange(std::shared_ptr<Transport::State> state,
+                                                       Request request) {
+  Transport::State& s = *state;
   // One absolute deadline covers resolving, connecting, the handshake,
   // writing and reading.
   const auto deadline = std::chrono::steady_clock::now() + s.settings.time_limit;
@@ -165,6 +170,15 @@ net::awaitable<std::expected<Reply, Failure>> Transport::send(Request request) c
   beast::error_code ignored;
   beast::get_lowest_layer(stream).socket().close(ignored);
   co_return reply;
+}
+
+}  // namespace
+
+net::awaitable<std::expected<Reply, Failure>> Transport::send(Request request) const {
+  if (auto refused = refused_header(request)) co_return std::unexpected(std::move(*refused));
+  auto strand = net::make_strand(co_await net::this_coro::executor);
+  co_return co_await net::co_spawn(strand, exchange(state_, std::move(request)),
+                                   net::use_awaitable);
 }
 
 }  // namespace talvor::https

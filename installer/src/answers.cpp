@@ -24,6 +24,51 @@ bool is_yes(const KeyValues& kv, const std::string& key) {
   return value != nullptr && *value == "yes";
 }
 
+std::optional<std::uint64_t> user_id(const std::string& text) {
+  if (text.empty() || text.size() > 10 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return decimal_or_zero(text);
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    if (space != 0) words.emplace_back(text.substr(0, space));
+    if (space == std::string_view::npos) break;
+    text.remove_prefix(space + 1);
+  }
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string out;
+  for (const std::string& word : words) {
+    if (!out.empty()) out += separator;
+    out += word;
+  }
+  return out;
+}
+
+// The Debian and Ubuntu package of each program the preflight looks for.
+std::string package_of(std::string_view tool) {
+  if (tool == "su") return "util-linux";
+  if (tool == "useradd") return "passwd";
+  if (tool == "install" || tool == "chown") return "coreutils";
+  return std::string(tool);
+}
+
+// A line of the server's own text, cut so that a message stays readable.
+std::string shortened(std::string line) {
+  constexpr std::size_t most = 120;
+  if (line.size() <= most) return line;
+  std::size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return line.substr(0, cut) + "…";
+}
+
 bool is_hex(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -56,6 +101,17 @@ Preflight parse_preflight(std::string_view output) {
       version != nullptr && !version->empty() && *version != "unknown") {
     p.installed_version = *version;
   }
+  if (const std::string* uid = find(kv, "LOGIN_UID")) p.login_uid = user_id(*uid);
+  if (const std::string* user = find(kv, "LOGIN_USER")) p.login_user = *user;
+  if (const std::string* missing = find(kv, "MISSING_TOOLS")) p.missing_tools = words_of(*missing);
+  return p;
+}
+
+Preflight read_preflight(const ssh::CommandOutput& output) {
+  Preflight p = parse_preflight(output.stdout_text);
+  if (!output.login_output.empty()) {
+    p.login_output = shortened(ssh::first_meaningful_line(output.login_output).value_or(""));
+  }
   return p;
 }
 
@@ -77,6 +133,38 @@ std::vector<Refusal> Preflight::blockers() const {
     out.push_back(Refusal(ErrorCode::PreflightLowDisk,
                           "мало места на диске: " + std::to_string(free_mb) + " МБ (нужно ≥500 МБ)")
                       .with("mb", free_mb));
+  }
+  if (login_uid && *login_uid != 0) {
+    const std::string user = login_user.empty() ? "uid " + std::to_string(*login_uid) : login_user;
+    out.push_back(Refusal(ErrorCode::PreflightNotRoot,
+                          "вход выполнен под " + user +
+                              ", а установке нужен root: войдите как root (sudo установщик не "
+                              "использует)")
+                      .with("user", user));
+  }
+  if (!missing_tools.empty()) {
+    std::vector<std::string> packages;
+    for (const std::string& tool : missing_tools) {
+      std::string package = package_of(tool);
+      if (std::find(packages.begin(), packages.end(), package) == packages.end()) {
+        packages.push_back(std::move(package));
+      }
+    }
+    const std::string tools = joined(missing_tools, ", ");
+    out.push_back(Refusal(ErrorCode::PreflightMissingTools,
+                          "на сервере нет программ, нужных установке: " + tools +
+                              " — установите их (Debian, Ubuntu: apt install " +
+                              joined(packages, " ") + ")")
+                      .with("tools", tools)
+                      .with("packages", joined(packages, " ")));
+  }
+  if (login_output) {
+    out.push_back(Refusal(ErrorCode::PreflightLoginOutput,
+                          "оболочка сервера печатает текст при входе по SSH («" + *login_output +
+                              "»), и передача программы по SFTP так не работает: уберите этот "
+                              "вывод из ~/.bashrc или ~/.profile пользователя либо печатайте его "
+                              "только в интерактивном сеансе")
+                      .with("line", *login_output));
   }
   return out;
 }

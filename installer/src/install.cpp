@@ -109,9 +109,10 @@ Result<InstallOutcome> install(InstallRequest request, const InstallProgress& pr
   ssh::SshSession& session = *connected;
 
   step(InstallStep::Preflight);
-  auto checked = required(session, steps::preflight_script(), "проверка сервера");
+  auto checked = session.run(steps::preflight_script());
   if (!checked) return std::unexpected(std::move(checked).error());
-  const steps::Preflight preflight = steps::parse_preflight(*checked);
+  TALVOR_STEP(checked->require("проверка сервера"));
+  const steps::Preflight preflight = steps::read_preflight(*checked);
   if (auto blockers = preflight.blockers(); !blockers.empty()) {
     return std::unexpected(Error::of(PreflightRefused{std::move(blockers)}));
   }

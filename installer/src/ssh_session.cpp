@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
+#include "script_frame.hpp"
 #include "talvor/installer/ssh.hpp"
 #include "talvor/json/utf8.hpp"
 
@@ -98,30 +100,88 @@ Result<std::string> presented_fingerprint(ssh_session session) {
   return fingerprint;
 }
 
-// Logs in; any answer but success is the one refusal naming the user.
-Result<void> authenticate(ssh_session session, const std::string& user, const Auth& auth) {
+std::string offered_methods(unsigned methods) {
+  constexpr std::pair<unsigned, std::string_view> names[] = {
+      {SSH_AUTH_METHOD_PUBLICKEY, "publickey"},
+      {SSH_AUTH_METHOD_PASSWORD, "password"},
+      {SSH_AUTH_METHOD_INTERACTIVE, "keyboard-interactive"},
+      {SSH_AUTH_METHOD_HOSTBASED, "hostbased"},
+      {SSH_AUTH_METHOD_GSSAPI_MIC, "gssapi-with-mic"}};
+  std::string out;
+  for (const auto& [bit, name] : names) {
+    if ((methods & bit) == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out.empty() ? "ничего" : out;
+}
+
+// The server names the methods it takes before any credential is offered: a
+// method it does not take is refused with what to use instead, rather than
+// as a wrong password. Stock Debian and Ubuntu also refuse root's password
+// while still offering the method (PermitRootLogin prohibit-password), which
+// no client can tell from a wrong password: that refusal says both.
+std::string method_not_offered(const Auth& auth, unsigned methods) {
+  if (std::holds_alternative<PasswordAuth>(auth)) {
+    if ((methods & SSH_AUTH_METHOD_PASSWORD) != 0) return {};
+    return "сервер не принимает вход по паролю (предлагает: " + offered_methods(methods) +
+           ") — войдите по SSH-ключу";
+  }
+  if ((methods & SSH_AUTH_METHOD_PUBLICKEY) != 0) return {};
+  return "сервер не принимает вход по ключу (предлагает: " + offered_methods(methods) +
+         ") — войдите по паролю";
+}
+
+std::string refused_text(const std::string& user, const Auth& auth) {
+  std::string text = rejected(user);
+  if (user == "root" && std::holds_alternative<PasswordAuth>(auth)) {
+    text +=
+        ". Если пароль верен, сервер не пускает root по паролю (PermitRootLogin "
+        "prohibit-password, как по умолчанию в Debian и Ubuntu): войдите по SSH-ключу из "
+        "/root/.ssh/authorized_keys";
+  }
+  return text;
+}
+
+Result<int> offer(ssh_session session, const Auth& auth) {
   int answer = SSH_AUTH_ERROR;
   if (const auto* password = std::get_if<PasswordAuth>(&auth)) {
     answer = ssh_userauth_password(session, nullptr, password->password.reveal().c_str());
     if (answer == SSH_AUTH_ERROR) {
       return std::unexpected(libssh_error(session).context("ошибка при проверке пароля"));
     }
-  } else {
-    const auto& key_auth = std::get<KeyAuth>(auth);
-    ssh_key raw_key = nullptr;
-    const char* passphrase = key_auth.passphrase ? key_auth.passphrase->reveal().c_str() : nullptr;
-    if (ssh_pki_import_privkey_base64(key_auth.private_key.reveal().c_str(), passphrase, nullptr,
-                                      nullptr, &raw_key) != SSH_OK) {
-      return std::unexpected(Error::message("not a private key libssh reads, or a wrong passphrase")
-                                 .context("не удалось прочитать приватный ключ"));
-    }
-    const Key key(raw_key);
-    answer = ssh_userauth_publickey(session, nullptr, key.get());
-    if (answer == SSH_AUTH_ERROR) {
-      return std::unexpected(libssh_error(session).context("ошибка при проверке ключа"));
-    }
+    return answer;
   }
-  if (answer != SSH_AUTH_SUCCESS) return std::unexpected(Error::message(rejected(user)));
+  const auto& key_auth = std::get<KeyAuth>(auth);
+  ssh_key raw_key = nullptr;
+  const char* passphrase = key_auth.passphrase ? key_auth.passphrase->reveal().c_str() : nullptr;
+  if (ssh_pki_import_privkey_base64(key_auth.private_key.reveal().c_str(), passphrase, nullptr,
+                                    nullptr, &raw_key) != SSH_OK) {
+    return std::unexpected(Error::message("not a private key libssh reads, or a wrong passphrase")
+                               .context("не удалось прочитать приватный ключ"));
+  }
+  const Key key(raw_key);
+  answer = ssh_userauth_publickey(session, nullptr, key.get());
+  if (answer == SSH_AUTH_ERROR) {
+    return std::unexpected(libssh_error(session).context("ошибка при проверке ключа"));
+  }
+  return answer;
+}
+
+// Logs in; any answer but success is a refusal naming the user.
+Result<void> authenticate(ssh_session session, const std::string& user, const Auth& auth) {
+  // Asking with no credential is how SSH learns the methods a server takes
+  // (a server that asks for none lets the user in there and then).
+  const int none = ssh_userauth_none(session, nullptr);
+  if (none == SSH_AUTH_SUCCESS) return {};
+  if (none == SSH_AUTH_DENIED) {
+    const std::string not_offered =
+        method_not_offered(auth, static_cast<unsigned>(ssh_userauth_list(session, nullptr)));
+    if (!not_offered.empty()) return std::unexpected(Error::message(not_offered));
+  }
+  auto answer = offer(session, auth);
+  if (!answer) return std::unexpected(std::move(answer).error());
+  if (*answer != SSH_AUTH_SUCCESS) return std::unexpected(Error::message(refused_text(user, auth)));
   return {};
 }
 
@@ -134,10 +194,14 @@ struct Collected {
   bool closed = false;
 };
 
+// Everything is consumed, so the channel never stalls, but only the first
+// `output_limit` bytes of each stream are kept (and the marker's line).
 int on_data(ssh_session, ssh_channel, void* data, std::uint32_t length, int is_stderr, void* user) {
+  constexpr std::size_t kept = output_limit + marker_line.size();
   auto& collected = *static_cast<Collected*>(user);
-  (is_stderr ? collected.stderr_bytes : collected.stdout_bytes)
-      .append(static_cast<const char*>(data), length);
+  std::string& stream = is_stderr ? collected.stderr_bytes : collected.stdout_bytes;
+  const std::size_t room = kept - std::min(stream.size(), kept);
+  stream.append(static_cast<const char*>(data), std::min<std::size_t>(length, room));
   return static_cast<int>(length);
 }
 
@@ -239,7 +303,7 @@ Result<CommandOutput> SshSession::run(std::string_view script) {
   if (ssh_channel_request_exec(channel->get(), "sh -s") != SSH_OK) {
     return std::unexpected(libssh_error(session).context("exec sh -s"));
   }
-  if (auto sent = write_all(session, channel->get(), script, script_chunk); !sent) {
+  if (auto sent = write_all(session, channel->get(), framed_script(script), script_chunk); !sent) {
     return std::unexpected(std::move(sent).error().context("отправка скрипта"));
   }
   if (ssh_channel_send_eof(channel->get()) != SSH_OK) {
@@ -247,8 +311,10 @@ Result<CommandOutput> SshSession::run(std::string_view script) {
   }
   drain_until_closed(session, collected);
   ssh_remove_channel_callbacks(channel->get(), &callbacks);
-  return CommandOutput{json::lossy_utf8(collected.stdout_bytes),
-                       json::lossy_utf8(collected.stderr_bytes), collected.exit_status};
+  SplitOutput out = split_at_marker(std::move(collected.stdout_bytes));
+  SplitOutput err = split_at_marker(std::move(collected.stderr_bytes));
+  return CommandOutput{json::lossy_utf8(out.after), json::lossy_utf8(err.after),
+                       collected.exit_status, json::lossy_utf8(out.before)};
 }
 
 Result<void> SshSession::upload(const std::string& remote_path, std::string_view bytes) {

@@ -63,7 +63,16 @@ std::string preflight_script() {
          fill(
              "if [ -x {} ]; then echo \"INSTALLED=yes\"; echo \"INSTALLED_VERSION=$({} --version "
              "2>/dev/null || echo unknown)\"; else echo \"INSTALLED=no\"; fi\n",
-             {BINARY_PATH, BINARY_PATH});
+             {BINARY_PATH, BINARY_PATH}) +
+         // Who is logged in, and which programs of the later steps are
+         // missing (looked for also where root's programs live, so that a
+         // login without them in its PATH is told it is not root, not that
+         // useradd is missing).
+         "echo \"LOGIN_UID=$(id -u)\"\n"
+         "echo \"LOGIN_USER=$(id -un)\"\n"
+         "echo \"MISSING_TOOLS=$(PATH=\"$PATH:/usr/local/sbin:/usr/sbin:/sbin\"; for tool in "
+         "curl su useradd install chown; do command -v \"$tool\" >/dev/null 2>&1 || printf '%s ' "
+         "\"$tool\"; done)\"\n";
 }
 
 std::string maintenance_key_script(std::string_view public_key_line) {

@@ -78,7 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
         PreflightCase{"499_is_not", fit + "FREE_MB=499\n", {"preflight_low_disk mb=499"}},
         PreflightCase{"plus_sign_read", fit + "FREE_MB=+12\n", {"preflight_low_disk mb=12"}},
         PreflightCase{"not_a_number_is_unknown", fit + "FREE_MB=12MB\n", {}},
-        PreflightCase{"overflow_is_unknown", fit + "FREE_MB=18446744073709551616\n", {}}),
+        PreflightCase{"overflow_is_unknown", fit + "FREE_MB=18446744073709551616\n", {}},
+        PreflightCase{"root_login", fit + "LOGIN_UID=0\nLOGIN_USER=root\n", {}},
+        PreflightCase{"login_not_root",
+                      fit + "LOGIN_UID=1000\nLOGIN_USER=deploy\n",
+                      {"preflight_not_root user=\"deploy\""}},
+        PreflightCase{"unnamed_login_shows_its_id",
+                      fit + "LOGIN_UID=1000\nLOGIN_USER=\n",
+                      {"preflight_not_root user=\"uid 1000\""}},
+        PreflightCase{"unreadable_id_is_unknown", fit + "LOGIN_UID=-1\nLOGIN_USER=x\n", {}},
+        PreflightCase{"tools_missing_with_their_packages",
+                      fit + "MISSING_TOOLS=curl su install chown \n",
+                      {"preflight_missing_tools packages=\"curl util-linux coreutils\" "
+                       "tools=\"curl, su, install, chown\""}},
+        PreflightCase{"no_tool_missing", fit + "MISSING_TOOLS=\n", {}}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(ParsePreflight, ReadsTheInstalledProgram) {
@@ -102,6 +115,22 @@ TEST(PreflightBlockers, MessagesNameTheFacts) {
   EXPECT_EQ(blockers[0].message(), "процессор armv7l не поддерживается — нужен x86_64");
   EXPECT_EQ(blockers[1].message(), "не найден sha256sum (coreutils)");
   EXPECT_EQ(blockers[2].message(), "мало места на диске: 42 МБ (нужно ≥500 МБ)");
+}
+
+TEST(ReadPreflight, ALoginShellThatPrintsIsRefusedWithItsLine) {
+  const std::string fit_answer = "ARCH=x86_64\nSYSTEMD=yes\nSHA256SUM=yes\nLOGIN_UID=0\n";
+  const auto line_of = [&](const std::string& login_output) -> std::optional<std::string> {
+    const auto blockers = steps::read_preflight({fit_answer, "", 0, login_output}).blockers();
+    if (blockers.empty()) return std::nullopt;
+    EXPECT_EQ(proto::as_str(blockers.front().code()), "preflight_login_output");
+    return talvor::json::to_text(blockers.front().params().at("line"));
+  };
+  EXPECT_EQ(line_of(""), std::nullopt);
+  EXPECT_EQ(line_of("\n  Welcome!  \r\nsecond\n"), "\"Welcome!\"");
+  // Even a blank line breaks the upload.
+  EXPECT_EQ(line_of("\n"), "\"\"");
+  // A long line is cut, never inside a character.
+  EXPECT_EQ(line_of(std::string(119, 'x') + "ё and more"), "\"" + std::string(119, 'x') + "…\"");
 }
 
 const std::string pin(64, 'a');

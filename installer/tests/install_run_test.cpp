@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ installer::InstallRequest request_for(const TestHost& host, std::string program)
   return installer::InstallRequest{
       .host = host.address(),
       .ssh_port = host.ssh_port(),
-      .user = "root",
+      .user = host.login_user(),
       .auth = ssh::PasswordAuth{Secret(host.root_password())},
       .binary = installer::DaemonBinary{std::move(program), "1.6.1"},
       .maintenance_public_key = key->public_line,
@@ -142,6 +143,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnfitServer,
                            for (char& ch : name) ch = ch == '-' ? '_' : ch;
                            return name;
                          });
+
+// Servers set up as users' servers often are: each installs, or stops with a
+// text that names the cause and the fix, before anything on it changes.
+struct Foreign {
+  const char* variant;
+  std::size_t steps_reported;
+  std::string outcome;  // "installed", or a regular expression for the refusal's code and text
+  friend void PrintTo(const Foreign& f, std::ostream* os) { *os << f.variant; }
+};
+
+std::string outcome_of(const installer::Result<installer::InstallOutcome>& result) {
+  if (result) return "installed";
+  std::string code;
+  if (const auto* preflight = result.error().as<installer::PreflightRefused>()) {
+    code = std::string(talvor::proto::as_str(preflight->blockers.front().code())) + " ";
+  }
+  return code + result.error().text();
+}
+
+class ForeignServer : public testing::TestWithParam<Foreign> {};
+
+TEST_P(ForeignServer, InstallsOrNamesTheCauseAndTheFix) {
+  TestHost host(GetParam().variant);
+  auto run_ = run(request_for(host, program_bytes()));
+  const std::string outcome = outcome_of(run_.result);
+  EXPECT_TRUE(std::regex_match(outcome, std::regex(GetParam().outcome))) << outcome;
+  EXPECT_EQ(run_.steps, first_steps(GetParam().steps_reported));
+  if (GetParam().steps_reported == 2) {
+    EXPECT_EQ(host.shell("cat /root/.ssh/authorized_keys 2>/dev/null | wc -l"), "0\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignServer,
+    testing::Values(
+        // The profile's lines are no step's: the run goes on, and a failing
+        // step reports its own line (SshSession's table).
+        Foreign{"profile-stderr", 10, "installed"},
+        Foreign{"profile-stdout", 2,
+                "preflight_login_output сервер не подходит: оболочка сервера печатает текст при "
+                "входе по SSH \\(«Welcome to talvor-testhost!»\\), и передача программы по SFTP "
+                "так не работает: уберите этот вывод из ~/\\.bashrc или ~/\\.profile "
+                "пользователя либо печатайте его только в интерактивном сеансе"},
+        Foreign{"no-curl", 2,
+                "preflight_missing_tools сервер не подходит: на сервере нет программ, нужных "
+                "установке: curl — установите их \\(Debian, Ubuntu: apt install curl\\)"},
+        Foreign{"non-root", 2,
+                "preflight_not_root сервер не подходит: вход выполнен под deploy, а установке "
+                "нужен root: войдите как root \\(sudo установщик не использует\\)"},
+        Foreign{"root-password-refused", 1,
+                "сервер отклонил авторизацию пользователя root — проверьте логин и пароль/ключ\\. "
+                "Если пароль верен, сервер не пускает root по паролю \\(PermitRootLogin "
+                "prohibit-password, как по умолчанию в Debian и Ubuntu\\): войдите по SSH-ключу "
+                "из /root/\\.ssh/authorized_keys"},
+        Foreign{"key-only", 1,
+                "сервер не принимает вход по паролю \\(предлагает: publickey\\) — войдите по "
+                "SSH-ключу"}),
+    [](const auto& c) {
+      std::string name = c.param.variant;
+      for (char& ch : name) ch = ch == '-' ? '_' : ch;
+      return name;
+    });
 
 TEST(InstallRun, AFailedUploadNamesItsStage) {
   TestHost host("no-sftp");

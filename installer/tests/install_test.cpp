@@ -12,6 +12,7 @@
 #include "talvor/client/api_server.hpp"
 #include "talvor/client/daemon_client.hpp"
 #include "talvor/installer/answers.hpp"
+#include "talvor/installer/install.hpp"
 #include "talvor/installer/maintenance_key.hpp"
 #include "talvor/installer/steps.hpp"
 #include "talvor/installer/upload_nonce.hpp"
@@ -229,6 +230,81 @@ TEST(Install, TheUsersOwnKeysSurviveTheMaintenanceKey) {
   EXPECT_EQ(host.shell("cat /root/.ssh/authorized_keys"), theirs + "\n");
 }
 
+// The service as systemd runs it from the unit the installer wrote: as the
+// service user, with its file limit and hardening, started again after it
+// dies; and a unit systemd would refuse does not replace the running one.
+TEST(Install, TheServiceRunsAsItsUnitSays) {
+  TestHost host;
+  const auto key = installer::generate_maintenance_key();
+  ASSERT_TRUE(key) << key.error();
+  auto installed = installer::install(
+      installer::InstallRequest{
+          .host = host.address(),
+          .ssh_port = host.ssh_port(),
+          .user = "root",
+          .auth = ssh::PasswordAuth{Secret(host.root_password())},
+          .binary = installer::DaemonBinary{program_bytes(), "1.6.1"},
+          .maintenance_public_key = key->public_line,
+          .expected_host_fingerprint = std::nullopt,
+          .daemon_port = daemon_port,
+          .rotate_token = false,
+      },
+      nullptr);
+  ASSERT_TRUE(installed) << installed.error();
+
+  EXPECT_EQ(host.shell("touch /tmp/the-hosts; pid=$(pgrep -x zudiziv); ps -o user= -p $pid; "
+                       "grep '^NoNewPrivs' /proc/$pid/status; "
+                       // 65536, or the most a machine without CAP_SYS_RESOURCE allows.
+                       "files=$(awk '/Max open files/ {print $4}' /proc/$pid/limits); "
+                       "[ $files = 65536 ] || grep -q \"LimitNOFILE=65536 lowered to $files\" "
+                       "/var/log/testhost/zudiziv.journal && echo files 65536; "
+                       "nsenter -t $pid -m sh -c '"
+                       "touch /usr/local/bin/x 2>/dev/null || echo system read-only; "
+                       "touch /var/lib/ostel-talvor/x && echo state writable; "
+                       "touch /root/x 2>/dev/null || echo home hidden; "
+                       "[ -e /tmp/the-hosts ] || echo tmp private'"),
+            "ostel-talvor\nNoNewPrivs:\t1\nfiles 65536\n"
+            "system read-only\nstate writable\nhome hidden\ntmp private\n");
+
+  // Killed, it is back after RestartSec (3 s) and answers again.
+  EXPECT_EQ(host.shell("pid=$(pgrep -x zudiziv); kill -9 $pid; "
+                       "for i in $(seq 150); do n=$(pgrep -x zudiziv || true); "
+                       "[ -n \"$n\" ] && [ \"$n\" != $pid ] && break; sleep 0.1; done; "
+                       "[ -n \"$n\" ] && [ \"$n\" != $pid ] && echo restarted; "
+                       "grep -c 'code=killed, status=9' /var/log/testhost/zudiziv.journal"),
+            "restarted\n1\n");
+  auto session = host.root_session();
+  const auto health = session.run(steps::healthcheck_script(daemon_port));
+  ASSERT_TRUE(health);
+  EXPECT_EQ(steps::parse_kv(health->stdout_text)["HEALTH"], "ok") << health->stdout_text;
+
+  // Units systemd refuses: the restart fails with systemd's words and the
+  // running service stays; a unit changed without a reload is not in force.
+  const std::string unit = steps::unit_file("0.0.0.0:" + std::to_string(daemon_port));
+  const auto replace = [](std::string text, const std::string& what, const std::string& with) {
+    text.replace(text.find(what), what.size(), with);
+    return text;
+  };
+  for (const std::string& bad :
+       {replace(unit, "ExecStart=/usr/local/bin/zudiziv\n", ""),
+        replace(unit, "ExecStart=/usr/local/bin/zudiziv", "ExecStart=zudiziv"),
+        replace(unit, "Restart=always", "Restart=sometimes")}) {
+    const auto output = session.run(steps::systemd_script(bad));
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->require("настройка автозапуска").error().text(),
+              "настройка автозапуска: команда на сервере завершилась с кодом 1 — Failed to "
+              "restart zudiziv.service: Unit zudiziv.service has a bad unit file setting.");
+    EXPECT_EQ(host.shell("systemctl is-active zudiziv"), "active\n");
+  }
+  host.shell("cat > /etc/systemd/system/zudiziv.service <<'END'\n" +
+             replace(unit, "ExecStart=/usr/local/bin/zudiziv", "ExecStart=/bin/false") + "END\n");
+  const auto unreloaded = session.run("systemctl restart zudiziv; systemctl is-active zudiziv");
+  ASSERT_TRUE(unreloaded);
+  EXPECT_EQ(unreloaded->stdout_text, "active\n");
+  EXPECT_TRUE(unreloaded->stderr_text.starts_with("Warning: The unit file"))
+      << unreloaded->stderr_text;
+}
+
 struct FirewallCase {
   const char* variant;
   std::string answer;
@@ -253,8 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Firewall,
     testing::Values(FirewallCase{"plain", "none", {}},
                     FirewallCase{"ufw", "ufw-opened", {"ufw status", "ufw allow 8443/tcp"}},
-                    FirewallCase{
-                        "ufw-failing", "ufw-failed", {"ufw status", "ufw allow 8443/tcp"}}),
+                    FirewallCase{"ufw-failing", "ufw-failed", {"ufw status", "ufw allow 8443/tcp"}},
+                    FirewallCase{"firewalld",
+                                 "firewalld-opened",
+                                 {"firewall-cmd --state",
+                                  "firewall-cmd --permanent "
+                                  "--add-port=8443/tcp",
+                                  "firewall-cmd --reload"}}),
     [](const auto& c) {
       std::string name = c.param.variant;
       for (char& ch : name) ch = ch == '-' ? '_' : ch;

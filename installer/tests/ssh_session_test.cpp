@@ -90,21 +90,28 @@ TEST(SshSession, RunsScriptsOnChannelsOfTheirOwn) {
   }
 }
 
-TEST(SshSession, CollectsOutputLargerThanTheChannelWindow) {
+TEST(SshSession, CollectsOutputUpToItsBoundWithoutStalling) {
   TestHost host;
   auto session = host.root_session();
   // Megabytes on both streams while the script is still being sent: nothing
-  // stalls and nothing is lost.
+  // stalls, the exit status arrives, and each stream keeps its first bytes
+  // up to the bound.
   std::string script;
   for (int i = 0; i < 2000; ++i) script += "echo line-" + std::to_string(i) + "\n";
   script += "head -c 3000000 /dev/zero | tr '\\0' o; head -c 2000000 /dev/zero | tr '\\0' e >&2\n";
+  script += "exit 7\n";
   const auto output = session.run(script);
   ASSERT_TRUE(output) << output.error();
-  EXPECT_EQ(output->exit_status, 0u);
+  EXPECT_EQ(output->exit_status, 7u);
   EXPECT_TRUE(output->stdout_text.starts_with("line-0\nline-1\n"));
-  EXPECT_EQ(output->stdout_text.size(),
-            3000000u + 2000u * 6 + 10 * 1 + 90 * 2 + 900 * 3 + 1000 * 4);
-  EXPECT_EQ(output->stderr_text, std::string(2000000, 'e'));
+  const std::size_t lines = 2000u * 6 + 10 * 1 + 90 * 2 + 900 * 3 + 1000 * 4;
+  EXPECT_EQ(output->stdout_text,
+            output->stdout_text.substr(0, lines) + std::string(ssh::output_limit - lines, 'o'));
+  EXPECT_EQ(output->stderr_text, std::string(ssh::output_limit, 'e'));
+  // The session goes on serving.
+  const auto next = session.run("echo next");
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ(next->stdout_text, "next\n");
 }
 
 std::string sha256_hex(const std::string& bytes) {
@@ -197,7 +204,28 @@ INSTANTIATE_TEST_SUITE_P(
                       return connect_refusal(host, password("wrong"), host.fingerprint());
                     },
                     "сервер отклонил авторизацию пользователя root — проверьте логин и "
-                    "пароль/ключ"},
+                    "пароль/ключ\\. Если пароль верен, .+"},
+        RefusalCase{"password_not_offered", "key-only",
+                    [](TestHost& host) {
+                      return connect_refusal(host, password(host.root_password()), std::nullopt);
+                    },
+                    "сервер не принимает вход по паролю \\(предлагает: publickey\\) — войдите "
+                    "по SSH-ключу"},
+        RefusalCase{"a_profile_on_stderr_is_not_the_steps_line", "profile-stderr",
+                    [](TestHost& host) {
+                      auto session = host.root_session();
+                      const auto output = session.run("echo 'own line' >&2; exit 4");
+                      return output->stderr_text + output->require("шаг").error().text();
+                    },
+                    "own line\n"
+                    "шаг: команда на сервере завершилась с кодом 4 — own line"},
+        RefusalCase{"a_profile_on_stdout_is_kept_apart", "profile-stdout",
+                    [](TestHost& host) {
+                      auto session = host.root_session();
+                      const auto output = session.run("echo A=1");
+                      return output->stdout_text + "|" + output->login_output;
+                    },
+                    "A=1\n\\|Welcome to talvor-testhost!\n"},
         RefusalCase{"unknown_key", "plain",
                     [](TestHost& host) {
                       const auto key = installer::generate_maintenance_key();

@@ -66,6 +66,7 @@ TestHost::TestHost(const std::string& variant, const std::vector<std::string>& o
   ssh_port_ = port_of(fields.at("ssh_port"));
   daemon_port_ = port_of(fields.at("daemon_port"));
   password_ = fields.at("password");
+  user_ = fields.at("user");
   fingerprint_ = fields.at("fingerprint");
 }
 

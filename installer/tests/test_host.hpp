@@ -29,6 +29,9 @@ class TestHost {
   // The host key's fingerprint as ssh-keygen prints it on the target.
   const std::string& fingerprint() const { return fingerprint_; }
   const std::string& root_password() const { return password_; }
+  // The user an installation logs in as: root, but deploy (with the same
+  // password) in the non-root variant.
+  const std::string& login_user() const { return user_; }
 
   // Gives the target a new host key; returns its fingerprint.
   std::string rekey();
@@ -52,6 +55,7 @@ class TestHost {
   std::uint16_t daemon_port_ = 0;
   std::string fingerprint_;
   std::string password_;
+  std::string user_;
 };
 
 }  // namespace testhost

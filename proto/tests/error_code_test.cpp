@@ -125,7 +125,7 @@ TEST(ErrorCatalogue, NamesOfWellKnownCodes) {
 }
 
 TEST(ErrorCatalogue, UnlistedNumbersAreNoCode) {
-  for (unsigned n : {10u, 15u, 132u, 187u, 195u, 208u, 214u, 231u, 238u, 251u, 255u}) {
+  for (unsigned n : {10u, 15u, 132u, 187u, 195u, 208u, 214u, 231u, 238u, 254u, 255u}) {
     EXPECT_FALSE(proto::error_code_from_number(n).has_value()) << n;
   }
   // A byte cast to the enumeration reads as no name rather than past the table.

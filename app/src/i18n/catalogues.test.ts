@@ -38,6 +38,16 @@ describe('catalogues', () => {
     }
   });
 
+  // Texts given word for word, typewriter apostrophes included.
+  it.each([
+    [
+      'terminal.banner.margin_isolated',
+      "The Bybit account is in isolated margin: for coins with leverage above 1×, only the position's own margin holds it, so liquidation is closer than estimated.",
+    ],
+  ])('write %s as given in English', (key, text) => {
+    expect(english.get(key)).toBe(text);
+  });
+
   it('hold no braces but placeholders and no text the message syntax would read as a link', () => {
     for (const [key, text] of [...russian, ...english]) {
       expect(text.replace(/\{\w+\}/g, ''), key).not.toMatch(/[{}@]/);

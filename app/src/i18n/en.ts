@@ -3,6 +3,10 @@
 import errors from './en/errors';
 import chart from './en/chart';
 import moveDialogs from './en/moveDialogs';
+import tabs from './en/tabs';
+import halt from './en/halt';
+import startDialog from './en/startDialog';
+import report from './en/report';
 
 export default {
   units: {
@@ -62,6 +66,8 @@ export default {
     },
   },
   errors,
+  tabs,
+  lab: { update_server: 'Update the server' },
   app: {
     loading: 'Loading…',
   },
@@ -192,7 +198,7 @@ export default {
         'The server has {free} of free space left; when it runs out the server cannot record trades. Clear the sweep history in Settings → Data or add disk space.',
       keys_unreadable: 'The server cannot read the stored exchange keys: connect them again in Settings → Exchange.',
       margin_isolated:
-        'The Bybit account is in isolated margin: for coins with leverage above 1×, only the position’s own margin holds it, so liquidation is closer than estimated.',
+        "The Bybit account is in isolated margin: for coins with leverage above 1×, only the position's own margin holds it, so liquidation is closer than estimated.",
       margin_switch: 'Switch to cross margin',
       margin_confirm: 'The mode will change for the whole account, including positions opened manually.',
       margin_switch_confirm: 'Yes, switch',
@@ -203,15 +209,6 @@ export default {
     },
   },
   chart,
-  lower: {
-    coins: 'Running coins',
-    no_coins: 'No coins running.',
-    state: {
-      running: 'running',
-      paused: 'paused',
-      stopping: 'stopping',
-    },
-  },
   settings: {
     title: 'Settings',
     keys: {
@@ -225,6 +222,7 @@ export default {
     ...moveDialogs,
     working: 'Working…',
     confirm: 'Confirm',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -290,6 +288,7 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
@@ -311,7 +310,7 @@ export default {
       adx_entry_period: 'ADX period',
       adx_entry: 'ADX threshold',
     },
-    problem: { range: '“{field}” must be from {min} to {max}.' },
+    problem: { range: '“{field}” must be from {min} to {max}.', leverage: 'The leverage must be from 1 to {max}.' },
     macd_hint: 'Enters when the MACD histogram is below minus the set percent of the price: the fall is running out of steam.',
     sma_hint: 'Enters when the price crosses the moving average upwards.',
     roc_hint: 'Enters when the price change over the period is below the threshold in percent: the price is falling fast enough.',
@@ -327,4 +326,5 @@ export default {
     from_after_to: 'The “From” date must be before the “To” date.',
     too_short: 'The window is shorter than {days} days.',
   },
+  report,
 };

@@ -3,6 +3,10 @@
 import errors from './ru/errors';
 import chart from './ru/chart';
 import moveDialogs from './ru/moveDialogs';
+import tabs from './ru/tabs';
+import halt from './ru/halt';
+import startDialog from './ru/startDialog';
+import report from './ru/report';
 
 export default {
   units: {
@@ -62,6 +66,8 @@ export default {
     },
   },
   errors,
+  tabs,
+  lab: { update_server: 'Обновите сервер' },
   app: {
     loading: 'Загрузка…',
   },
@@ -205,15 +211,6 @@ export default {
     },
   },
   chart,
-  lower: {
-    coins: 'Монеты в работе',
-    no_coins: 'Монет в работе нет.',
-    state: {
-      running: 'работает',
-      paused: 'на паузе',
-      stopping: 'останавливается',
-    },
-  },
   settings: {
     title: 'Настройки',
     keys: {
@@ -227,6 +224,7 @@ export default {
     ...moveDialogs,
     working: 'Выполняем…',
     confirm: 'Подтвердить',
+    halt,
   },
   venue: {
     bybit: 'Bybit',
@@ -292,6 +290,7 @@ export default {
     },
   },
   start: {
+    ...startDialog,
     field: {
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
@@ -313,7 +312,7 @@ export default {
       adx_entry_period: 'Период ADX',
       adx_entry: 'Порог ADX',
     },
-    problem: { range: '«{field}» — от {min} до {max}.' },
+    problem: { range: '«{field}» — от {min} до {max}.', leverage: 'Плечо — от 1 до {max}.' },
     macd_hint: 'Вход, когда гистограмма MACD ниже минус заданного процента от цены: падение выдыхается.',
     sma_hint: 'Вход, когда цена пересекает скользящую среднюю снизу вверх.',
     roc_hint: 'Вход, когда изменение цены за период ниже порога в процентах: цена падает достаточно быстро.',
@@ -329,4 +328,5 @@ export default {
     from_after_to: 'Дата «От» должна быть раньше даты «До».',
     too_short: 'Окно короче {days} дней.',
   },
+  report,
 };

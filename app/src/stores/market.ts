@@ -84,6 +84,8 @@ export const useMarketStore = defineStore('market', () => {
   const candles = shallowRef<WireKline[]>([]);
   const quotes = ref<Record<string, Quote>>({});
   const watchlist = ref<string[]>([]);
+  // Why the watch list could not be loaded, so the panel does not call it empty.
+  const watchlistError = ref('');
   const connected = ref(false);
   const connectionNote = ref('');
   const upstream = ref(true);
@@ -185,17 +187,20 @@ export const useMarketStore = defineStore('market', () => {
     else await loadChart();
   }
 
-  async function takeWatchlist(request: Promise<WatchlistResponse>): Promise<void> {
+  async function takeWatchlist(request: Promise<WatchlistResponse>): Promise<boolean> {
     try {
       const reply = await request;
       watchlist.value = reply.symbols ?? [];
+      return true;
     } catch (failure) {
       error.value = errorText(failure);
+      return false;
     }
   }
 
-  function loadWatchlist(): Promise<void> {
-    return takeWatchlist(invoke<WatchlistResponse>('daemon_watchlist', { ...on.value }));
+  async function loadWatchlist(): Promise<void> {
+    const loaded = await takeWatchlist(invoke<WatchlistResponse>('daemon_watchlist', { ...on.value }));
+    watchlistError.value = loaded ? '' : error.value;
   }
 
   async function addSymbol(text: string): Promise<void> {
@@ -397,6 +402,7 @@ export const useMarketStore = defineStore('market', () => {
     candles,
     quotes,
     watchlist,
+    watchlistError,
     connected,
     connectionNote,
     upstream,

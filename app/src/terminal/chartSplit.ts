@@ -34,8 +34,11 @@ export function fractionFor(h: number, H: number): number {
   return Math.min(Math.max(h, MIN_CHART_PX), Math.max(MIN_CHART_PX, H - MIN_TABS_PX)) / H;
 }
 
+// The chart never gets less than its minimum, however short the window or
+// tall the banner above it.
 export function splitRows(f: number | null, narrow: boolean): string {
-  if (f === null) return narrow ? 'minmax(200px, 1fr) minmax(240px, 1.1fr)' : `minmax(0, 2fr) minmax(${MIN_TABS_PX}px, 1fr)`;
+  if (f === null)
+    return narrow ? 'minmax(200px, 1fr) minmax(240px, 1.1fr)' : `minmax(${MIN_CHART_PX}px, 2fr) minmax(${MIN_TABS_PX}px, 1fr)`;
   const b = Math.round(f * 1000);
-  return `minmax(0, ${b}fr) minmax(${MIN_TABS_PX}px, ${1000 - b}fr)`;
+  return `minmax(${MIN_CHART_PX}px, ${b}fr) minmax(${MIN_TABS_PX}px, ${1000 - b}fr)`;
 }

@@ -11,6 +11,8 @@ export function useChartSplit(narrow: Ref<boolean>, column: Ref<HTMLElement | nu
   const key = computed(() => (narrow.value ? SPLIT_KEYS.phone : SPLIT_KEYS.desktop));
   const fraction = ref<number | null>(readFraction(key.value));
   const resizing = ref(false);
+  // From the press on, so the first few pixels of a drag select no text.
+  const pressed = ref(false);
   watch(key, (k) => (fraction.value = readFraction(k)));
   const rows = computed(() => splitRows(fraction.value, narrow.value));
 
@@ -28,6 +30,7 @@ export function useChartSplit(narrow: Ref<boolean>, column: Ref<HTMLElement | nu
     if (event.button !== 0) return;
     (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
     start = { y: event.clientY, height: chartHeight(), id: event.pointerId };
+    pressed.value = true;
   }
 
   function move(event: PointerEvent): void {
@@ -41,6 +44,7 @@ export function useChartSplit(narrow: Ref<boolean>, column: Ref<HTMLElement | nu
   function up(event: PointerEvent): void {
     if (!start || event.pointerId !== start.id) return;
     start = null;
+    pressed.value = false;
     if (resizing.value) {
       resizing.value = false;
       store();
@@ -56,6 +60,7 @@ export function useChartSplit(narrow: Ref<boolean>, column: Ref<HTMLElement | nu
 
   function cancel(): void {
     start = null;
+    pressed.value = false;
     if (!resizing.value) return;
     resizing.value = false;
     store();
@@ -69,5 +74,5 @@ export function useChartSplit(narrow: Ref<boolean>, column: Ref<HTMLElement | nu
     store();
   }
 
-  return { fraction, rows, resizing, down, move, up, cancel, key: key_ };
+  return { fraction, rows, resizing, pressed, down, move, up, cancel, key: key_ };
 }

@@ -1,5 +1,7 @@
 // The drop-down panel of a header chip: placed under its anchor, kept inside
-// the window, and closed by a press outside, Escape or a window resize.
+// the window, and closed by a press outside, Escape, focus moving elsewhere or
+// a window resize. The panel stands right after its chip in the page, so Tab
+// goes from the chip into the panel's items.
 import { computed, nextTick, onBeforeUnmount, ref, type CSSProperties, type Ref } from 'vue';
 
 const GAP = 8;
@@ -39,6 +41,7 @@ export function usePopover(phone: Ref<boolean>, width: number, align: 'left' | '
     const change = on ? document.addEventListener.bind(document) : document.removeEventListener.bind(document);
     change('mousedown', outside);
     change('touchstart', outside);
+    change('focusin', outside);
     change('keydown', escape as EventListener);
     if (on) window.addEventListener('resize', close);
     else window.removeEventListener('resize', close);

@@ -219,6 +219,12 @@ export default {
   preflight_low_disk: 'too little disk space: {mb} MB, at least 500 MB is needed',
   daemon_downgrade:
     'the server runs version {installed} and this terminal build carries {embedded}. An older version cannot be installed: update the application',
+  preflight_not_root:
+    'the login is {user}, but installing needs root: log in as root (the installer does not use sudo)',
+  preflight_missing_tools:
+    'the server lacks programs the installation needs: {tools}. Install them (on Debian and Ubuntu: apt install {packages}) and try again',
+  preflight_login_output:
+    'the server’s shell prints text when logging in over SSH (“{line}”), which breaks the upload: remove that output from ~/.bashrc or ~/.profile, or print it in interactive sessions only',
   take_trailing: 'a trailing exit has no take-profit to move',
   take_below_price: 'the new take-profit {price} must be beyond the current price {last}',
   take_not_in_position: 'there is no position, so there is no take-profit to move',

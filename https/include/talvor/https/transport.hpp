@@ -29,15 +29,21 @@ class Transport {
 
   const Peer& peer() const;
 
-  // Runs on the caller's executor; any number at a time. Fails when no status
+  // Any number at a time, from a runtime of any number of threads: each
+  // exchange runs on a strand of its own over the caller's executor, so its
+  // stream, its deadline and its reads never complete at once on two threads
+  // (unserialised, a time-out could be read as a cancelled read). Fails when no status
   // arrived: a header value that may not be sent, name resolution, TCP, TLS
   // (with the leaf check's refusal when it refused), writing, the time limit.
   boost::asio::awaitable<std::expected<Reply, Failure>> send(Request request) const;
 
- private:
+  // What every exchange shares: the peer, the settings and the TLS context.
   struct State;
-  explicit Transport(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+
+ private:
+  explicit Transport(std::shared_ptr<State> state);
+  // Shared with every exchange under way, which may outlive its caller's wait.
+  std::shared_ptr<State> state_;
 };
 
 // The Host header's value: the host (an IPv6 address in brackets), and the

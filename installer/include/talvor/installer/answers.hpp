@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "talvor/installer/errors.hpp"
+#include "talvor/installer/ssh.hpp"
 #include "talvor/json/secret.hpp"
 #include "talvor/proto/refusal.hpp"
 
@@ -28,9 +29,20 @@ struct Preflight {
   bool systemd = false;
   bool sha256sum = false;
   bool installed = false;
+  // The login's user id and name; no id when the answer gave none.
+  std::optional<std::uint64_t> login_uid;
+  std::string login_user;
+  // The programs that the later steps run and the server lacks (curl for the
+  // health check among them).
+  std::vector<std::string> missing_tools;
+  // The first meaningful line of what the login shell printed before the
+  // script began (empty when it printed only blank lines); none when silent.
+  std::optional<std::string> login_output;
 
   // The refusals this server earns, in this order: 246 (not x86_64), 247 (no
-  // systemd), 248 (no sha256sum), 249 (less than 500 MB free, when known).
+  // systemd), 248 (no sha256sum), 249 (less than 500 MB free, when known),
+  // 251 (the login is not root), 252 (programs missing), 253 (the login shell
+  // prints, which breaks the upload).
   std::vector<proto::Refusal> blockers() const;
 
   friend bool operator==(const Preflight&, const Preflight&) = default;
@@ -38,6 +50,10 @@ struct Preflight {
 
 // Never fails: a missing or malformed line leaves its field at the default.
 Preflight parse_preflight(std::string_view output);
+
+// The preflight script's whole result: its answer, and whether the login
+// shell printed before it.
+Preflight read_preflight(const ssh::CommandOutput& output);
 
 struct IdentityOutput {
   std::string version;                        // possibly empty

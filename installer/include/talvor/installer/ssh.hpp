@@ -35,11 +35,21 @@ struct KeyAuth {
 
 using Auth = std::variant<PasswordAuth, KeyAuth>;
 
+// The most a script's run keeps of each output stream. The installer's
+// scripts print a few lines; a server that floods a channel costs no more.
+inline constexpr std::size_t output_limit = 256 * 1024;
+
 // What one script left behind. `exit_status` is 255 when the server sent none.
+// Each stream keeps at most `output_limit` bytes; the rest is read and dropped.
 struct CommandOutput {
   std::string stdout_text;
   std::string stderr_text;
   std::uint32_t exit_status = 255;
+  // What the account's login shell printed on standard output before the
+  // script began (a shell profile that talks, as ~/.bashrc may over SSH). It
+  // is kept out of `stdout_text`; what such a profile prints on standard
+  // error is dropped, so that a failing step reports its own line.
+  std::string login_output = {};
 
   // The standard output when the exit status is 0; otherwise the error
   // "{what}: команда на сервере завершилась с кодом {status} — {line}", the line

@@ -18,7 +18,7 @@ enum class ErrorCode : std::uint8_t {
 #undef TALVOR_ERROR_CODE
 
 // The largest number a code may have; numbers the catalogue does not list are no code.
-inline constexpr std::uint8_t max_error_code = 250;
+inline constexpr std::uint8_t max_error_code = 253;
 
 // The wire name ("pin_mismatch"), a constant string: a lookup by number.
 std::string_view as_str(ErrorCode code);

@@ -1,0 +1,26 @@
+// A paired server with a lab, as the report screen sees it: every command the
+// report sends has an answer, and a journey overrides the ones it is about.
+import { reply, type Answer, type Scenario } from './harness';
+import { candleColumns } from '../src/testing/reportFixtures';
+import type { ReportPayload } from '../src/report/payload';
+
+export const running = (pct: number, stage_code = 'calculating') => ({ state: 'running', pct, stage: 'расчёт', stage_code });
+export const done = (report: ReportPayload) => ({ state: 'done', report });
+
+// The statuses a run goes through, one per poll; the last one repeats.
+export function runs(...statuses: unknown[]): Answer[] {
+  return statuses.map((s) => reply(s));
+}
+
+export function reportWorld(extra: Scenario = {}): Scenario {
+  return {
+    daemon_report_start: reply({ report_id: 'rep-1' }),
+    daemon_report_cancel: reply(null),
+    lab_report_get: reply(null),
+    lab_lookup: reply({ favorite_id: null, params_hash: 'h1' }),
+    grid_preview: reply({ levels: [{ drawdown_pct: 2 }, { drawdown_pct: 5 }], base_cost: 10, total: 100, reserve: 0, effective: 100 }),
+    daemon_backtest_candles: (args) =>
+      reply(candleColumns(args.fromMs as number, (args.toMs as number) + 1, 900_000, args.display as string, args.interval as string)),
+    ...extra,
+  };
+}
