@@ -155,6 +155,8 @@ describe('drawings and toggles', () => {
 
     await app.page.locator('[data-test="tool-trend"]').click();
     await app.page.mouse.click(host.x + 300, host.y + 120);
+    // Apart enough not to make a double click.
+    await app.page.waitForTimeout(700);
     await app.page.mouse.move(host.x + 400, host.y + 160, { steps: 3 });
     await app.page.mouse.click(host.x + 420, host.y + 160);
     await expect.poll(() => probe(app, (p) => p.drawings())).toBe(2);
@@ -212,6 +214,24 @@ describe('theme and countdown', () => {
     await expect.poll(() => probe(app, (p) => p.countdown())).toBe('2:59');
     await app.page.clock.runFor(1_000);
     await expect.poll(() => probe(app, (p) => p.countdown())).toBe('2:58');
+    await app.close();
+  });
+});
+
+describe('screens', () => {
+  it.each([
+    ['ru', 'dark'],
+    ['ru', 'light'],
+    ['en', 'dark'],
+    ['en', 'light'],
+  ] as const)('the chart with a position in %s, %s theme, at desktop, 720 x 560 and phone width', async (locale, theme) => {
+    const app = await openChart({}, { locale, theme });
+    await app.screenshot(`chart-${locale}-${theme}-1280`);
+    await app.page.setViewportSize({ width: 720, height: 560 });
+    await app.screenshot(`chart-${locale}-${theme}-720`);
+    await app.page.setViewportSize({ width: 390, height: 844 });
+    await app.screenshot(`chart-${locale}-${theme}-phone`);
+    expect(app.pageErrors).toEqual([]);
     await app.close();
   });
 });
