@@ -20,6 +20,7 @@ export default async function setup(): Promise<void> {
           index: join(root, 'index.html'),
           dialogs: join(root, 'browser/fixtures/dialogs.html'),
           entry: join(root, 'browser/fixtures/entry.html'),
+          lab: join(root, 'browser/fixtures/lab.html'),
           report: join(root, 'browser/fixtures/report.html'),
         },
         output: { inlineDynamicImports: false },

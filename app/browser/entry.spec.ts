@@ -50,7 +50,7 @@ async function model(app: App): Promise<FormFilter[]> {
 // The add buttons as a person meets them: disabled or not, and their tooltip.
 function addButtons(app: App) {
   return app.page.locator('.entry-filters__add-button').evaluateAll((buttons) =>
-    buttons.map((b) => ({ disabled: b.getAttribute('aria-disabled') === 'true', tip: b.getAttribute('title') })),
+    buttons.map((b) => ({ disabled: b.getAttribute('aria-disabled') === 'true', tip: b.getAttribute('aria-description') })),
   );
 }
 
@@ -143,7 +143,7 @@ describe('entry filters by mouse', () => {
       ],
       range: '',
     });
-    expect(await dump.locator('.field__explain').getAttribute('title')).toContain('за последние 5 минут');
+    expect(await dump.locator('.field__explain').getAttribute('aria-label')).toContain('за последние 5 минут');
 
     await adx.getByRole('combobox', { name: 'Таймфрейм' }).selectOption('60');
     await adx.getByRole('combobox', { name: 'Условие' }).selectOption('above');
@@ -269,9 +269,12 @@ describe('entry filters by keyboard', () => {
       expect.stringContaining('за последние 15 минут'),
       expect.stringContaining('Окно может быть короче таймфрейма монеты'),
     ]);
+    expect(await app.page.getByRole('tooltip').textContent()).toContain('DUMP ловит резкое падение');
     // The disabled buttons stay in the Tab walk, so their tooltip is met, and do nothing.
     await focusOn(app, '+ RSI');
-    expect(await app.page.evaluate(() => document.activeElement?.getAttribute('title'))).toBe('Не больше 6 фильтров');
+    expect(await app.page.evaluate(() => document.activeElement?.getAttribute('aria-description'))).toBe('Не больше 6 фильтров');
+    // The shared tooltip shows the reason to a keyboard user as well.
+    expect(await app.page.getByRole('tooltip').textContent()).toContain('Не больше 6 фильтров');
     await app.page.keyboard.press('Enter');
     await app.page.keyboard.press('Space');
     expect(await model(app)).toHaveLength(6);
@@ -342,5 +345,25 @@ describe('entry filters on screen', () => {
       settled(app);
       await app.close();
     }
+  });
+});
+
+describe('entry filters at narrow widths', () => {
+  it('keeps the whole text of the interval choice in view', async () => {
+    const app = await openEditor(defaults('rsi', 'dump'), { viewport: { width: 360, height: 700 }, locale: 'en' });
+    // The room the select gives its text, against the width of the text in its own font.
+    const fits = await app.page.locator('.field__tf').evaluateAll((selects) =>
+      (selects as HTMLSelectElement[]).map((select) => {
+        const style = getComputedStyle(select);
+        const context = document.createElement('canvas').getContext('2d')!;
+        context.font = `${style.fontSize} ${style.fontFamily}`;
+        const text = context.measureText(select.selectedOptions[0]!.text).width;
+        const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return room >= text;
+      }),
+    );
+    expect(fits).toEqual([true, true]);
+    settled(app);
+    await app.close();
   });
 });

@@ -99,7 +99,7 @@ describe('terminal header menus by keyboard', () => {
     await app.page.keyboard.press('Shift+Tab');
     await app.page.keyboard.press('Enter');
     await app.page.locator('.account__menu').waitFor({ state: 'detached' });
-    await app.page.locator('[role="dialog"][data-tab="keys:add"]').waitFor();
+    await app.page.locator('[role="dialog"][data-tab^="keys"]').waitFor();
     await app.page.getByRole('dialog').getByRole('button', { name: 'Закрыть' }).click();
 
     await app.page.locator('[data-test="status-chip"]').focus();

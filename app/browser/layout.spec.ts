@@ -84,6 +84,30 @@ describe.each(['ru', 'en'] as const)('720 × 560 in %s', (locale) => {
   });
 });
 
+describe('a resized window', () => {
+  it('the chart follows it: the price axis stays inside the column', async () => {
+    const app = await openApp(env, { scenario: terminalWorld(), viewport: { width: 1280, height: 820 } });
+    try {
+      await app.waitForScreen('terminal');
+      await app.page.locator('[data-test="price-header"]').waitFor();
+      await app.page.setViewportSize(MIN);
+      const edges = () =>
+        app.page.evaluate(() => {
+          const column = document.querySelector('.terminal__column')!.getBoundingClientRect();
+          const drawn = [...document.querySelectorAll('.chart__host canvas')].map((c) => c.getBoundingClientRect().right);
+          return { column: Math.round(column.right), drawn: Math.round(Math.max(...drawn)) };
+        });
+      await expect.poll(async () => {
+        const e = await edges();
+        return e.drawn <= e.column;
+      }).toBe(true);
+      expect((await edges()).column).toBeLessThanOrEqual(MIN.width);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('texts that carry meaning are not cut', () => {
   it('in the watch list, the account menu and on a phone', async () => {
     const app = await openApp(env, {

@@ -345,3 +345,158 @@ describe('trade journal', () => {
     await app.close();
   });
 });
+
+const PREVIEW = {
+  base_cost: 20,
+  base_qty: 0.0003,
+  base_placeable: true,
+  levels: [
+    { drawdown_pct: 2, cost: 20, price: 62720, qty: 0.0003, placeable: true },
+    { drawdown_pct: 6.5, cost: 20, price: 59840, qty: 0.0003, placeable: false },
+  ],
+  total: 60,
+  reserve: 0.5,
+  effective: 40,
+};
+const INSTRUMENT = { symbol: 'BTCUSDT', qty_step: 0.0001, min_order_qty: 0.0001, price_tick: 0.1, min_notional: 5, max_leverage: 100, last_price: 64000 };
+
+function startWorld(extra: Scenario = {}): Scenario {
+  return {
+    daemon_instrument: (args) => (String(args.symbol).startsWith('spot:') ? reject({ code: 'symbol_not_listed', message: 'нет' }) : reply({ ...INSTRUMENT, symbol: args.symbol })),
+    daemon_account_balance: reply({ configured: true, equity: 1000, available: 250, mode: 'mainnet' }),
+    grid_preview: reply(PREVIEW),
+    daemon_coin_start: reply(COINS),
+    ...extra,
+  };
+}
+
+async function openStart(app: App) {
+  await app.page.locator('[data-test="start-coin"]').click();
+  const dialog = app.page.locator('[data-test="start-dialog"]');
+  await dialog.waitFor();
+  return dialog;
+}
+
+describe('start dialog', () => {
+  it('blocks until the numbers are sound, previews the grid with the lot rules, and starts', async () => {
+    const app = await openPanel(startWorld());
+    const dialog = await openStart(app);
+    const problem = dialog.locator('[data-test="start-problem"]');
+    const submit = dialog.locator('[data-test="start-submit"]');
+    expect(await problem.textContent()).toBe('Укажите бюджет — сумму, которой будет торговать эта монета.');
+    expect(await submit.isDisabled()).toBe(true);
+    expect(await dialog.locator('[data-market="spot"]').isDisabled()).toBe(true);
+
+    const cases: [string, string, string][] = [
+      ['f-margin', '300', ''],
+      ['f-leverage', '150', '«Плечо» — от 1 до 100.'],
+      ['f-leverage', '3', ''],
+      ['f-orders', '', 'Заполните числом: Ордеров всего'],
+      ['f-orders', '3', ''],
+      ['f-tp', '0', '«Тейк-профит» — от 0,01 до 1\u00a0000.'],
+      ['f-tp', '1.5', ''],
+    ];
+    for (const [field, value, text] of cases) {
+      await dialog.locator(`[data-test="${field}"]`).fill(value);
+      await expect.poll(async () => ((await problem.count()) ? await problem.textContent() : ''), { message: `${field}=${value}` }).toBe(text);
+    }
+    await expect.poll(() => app.callsOf('grid_preview').at(-1)?.args).toEqual({
+      margin: 300,
+      leverage: 3,
+      orders: 3,
+      coveragePct: 10,
+      multiplierPct: 0,
+      logCoef: 1,
+      gridShape: 'power',
+      powerCoef: 1,
+      spot: false,
+      rules: { price: 64000, qty_step: 0.0001, price_tick: 0.1, min_order_qty: 0.0001, min_notional: 5 },
+    });
+    expect(await dialog.locator('[data-test="preview-deepest"]').textContent()).toBe('−6.5%');
+    expect(await dialog.locator('[data-test="preview-total"]').textContent()).toBe('Итого 60.50 USDT: в сетке 60.00, резерв комиссий 0.50');
+    expect(await dialog.locator('[data-test="start-warning"]').allTextContents()).toEqual([
+      'Биржа примет 1 из 2 усреднений — остальные меньше минимального лота. В работе будет 40.00 USDT вместо 60.00.',
+    ]);
+    expect((await dialog.locator('[data-test="free-warning"]').textContent())!.replace(/\s+/g, ' ')).toContain('Свободно 250, а бюджет 300');
+
+    await submit.click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    const [call] = app.callsOf('daemon_coin_start');
+    expect(call!.args).toMatchObject({ adopt: false, connection: 0 });
+    expect(call!.args.config).toMatchObject({ symbol: 'BTCUSDT', interval: '5', strategy: 'talvor', margin: 300, leverage: 3, orders: 3, tp_pct: 1.5 });
+    await app.close();
+  });
+
+  it('offers to adopt a found position and starts again with adopt', async () => {
+    const refusal = { code: 'position_exists', message: 'есть позиция', params: { symbol: 'BTCUSDT', size: 0.01, avg: 60000 } };
+    const app = await openPanel(startWorld({ daemon_coin_start: [reject(refusal), reply(COINS)] }));
+    const dialog = await openStart(app);
+    await dialog.locator('[data-test="f-margin"]').fill('100');
+    await dialog.locator('[data-test="start-submit"]').click();
+    const offer = dialog.locator('[data-test="adopt-offer"]');
+    await offer.waitFor();
+    expect(await offer.textContent()).toContain('На бирже: 0.01 по 60000 — около 600.00 USDT.');
+    expect(await offer.textContent()).toContain('Позиция больше бюджета');
+    await offer.locator('[data-test="adopt-start"]').click();
+    await expect.poll(() => app.callsOf('daemon_coin_start').map((c) => c.args.adopt)).toEqual([false, true]);
+    await app.close();
+  });
+
+  it('switches an isolated account to cross after a confirmation and starts again', async () => {
+    const app = await openPanel(
+      startWorld({ daemon_coin_start: [reject({ code: 'margin_isolated', message: 'изолированная' }), reply(COINS)], daemon_margin_to_cross: reply(null) }),
+    );
+    const dialog = await openStart(app);
+    await dialog.locator('[data-test="f-margin"]').fill('100');
+    await dialog.locator('[data-test="start-submit"]').click();
+    await dialog.locator('[data-test="margin-offer"] button').click();
+    await dialog.locator('[data-test="margin-yes"]').click();
+    await expect.poll(() => app.callsOf('daemon_coin_start').length).toBe(2);
+    expect(app.callsOf('daemon_margin_to_cross').map((c) => c.args)).toEqual([{ connection: 0 }]);
+    expect(app.callsOf('daemon_coin_start')[1]!.args.adopt).toBe(false);
+    await app.close();
+  });
+
+  it('changes a running coin’s settings from its settings view, with the coin locked and no adopt offer', async () => {
+    const refusal = { code: 'position_exists', message: 'есть позиция', params: { size: 1, avg: 1 } };
+    const app = await openPanel(startWorld({ daemon_coin_reconfigure: [reject(refusal), reply(COINS)] }));
+    await row(app, 'BTCUSDT').locator('[data-test="row-settings"]').click();
+    const view = app.page.locator('[data-test="coin-settings"]');
+    expect(await view.locator('[data-test="settings-sub"]').textContent()).toBe('BTCUSDT · 15м · 1500 ×3');
+    await view.locator('[data-test="edit-settings"]').click();
+    const dialog = app.page.locator('[data-test="start-dialog"]');
+    expect(await dialog.locator('[data-test="f-symbol"]').isDisabled()).toBe(true);
+    expect(await dialog.locator('[data-test="f-margin"]').inputValue()).toBe('1500');
+    expect(await dialog.locator('[data-test="pool"]').textContent()).toContain('3,46 USDT');
+    await dialog.locator('[data-test="start-submit"]').click();
+    await dialog.locator('[data-test="start-error"]').waitFor();
+    expect(await dialog.locator('[data-test="adopt-offer"]').count()).toBe(0);
+    await dialog.locator('[data-test="start-submit"]').click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    const args = app.callsOf('daemon_coin_reconfigure')[1]!.args;
+    expect(args).toMatchObject({ symbol: 'BTCUSDT', connection: 0 });
+    expect(args.config).toMatchObject({ interval: '15', margin: 1500, entry: { sma: { period: 50 } } });
+    await app.close();
+  });
+
+  it('starts a Korrivane coin with its block, and previews its position and stop', async () => {
+    const app = await openPanel(startWorld());
+    const dialog = await openStart(app);
+    await dialog.locator('[data-strategy="korrivane"]').click();
+    await dialog.locator('[data-test="f-margin"]').fill('640');
+    await dialog.locator('[data-test="f-leverage"]').fill('2');
+    expect(await dialog.locator('[data-test="kr-preview"]').textContent()).toContain('Объём позиции ≈ 0.0200 по текущей цене 64000.0');
+    await dialog.locator('[data-test="add-target"]').click();
+    await dialog.locator('[data-test="add-target"]').click();
+    expect(await dialog.locator('[data-test="targets-hint"]').textContent()).toBe('Цели закрывают всю позицию.');
+    await dialog.locator('[data-test="start-submit"]').click();
+    await expect.poll(() => app.callsOf('daemon_coin_start').length).toBe(1);
+    expect(app.callsOf('daemon_coin_start')[0]!.args.config).toMatchObject({
+      strategy: 'korrivane',
+      margin: 640,
+      leverage: 2,
+      korrivane: { sma_period: 200, targets: [{ price_pct: 1, size_pct: 50 }, { price_pct: 2, size_pct: 50 }] },
+    });
+    await app.close();
+  });
+});

@@ -27,7 +27,7 @@ const LAB_ROW = {
 };
 
 interface Opening {
-  open?: 'lab' | 'new' | 'share';
+  open?: 'lab' | 'new' | 'share' | 'intake' | 'import';
   source?: Record<string, unknown>;
   version?: string;
 }
@@ -420,6 +420,113 @@ describe('screens', () => {
     );
     await poll(() => text(app, 'progress'));
     await app.screenshot('report-korrivane-running-ru-dark-1280');
+    await app.close();
+  });
+});
+
+describe('sharing', () => {
+  it('sends the setting with its snapshot and copies the link and the code', async () => {
+    const report = talvorReport(20);
+    report.interval = '1';
+    report.first_bar_ms = NOW - 30 * DAY;
+    report.last_bar_ms = NOW - 60_000;
+    const app = await openReport(
+      {
+        daemon_report_get: reply(done(report)),
+        share_create: reply({ code: 'ABCDE12345', url: 'https://ostel.test/s/ABCDE12345' }),
+        'plugin:clipboard-manager|write_text': reply(null),
+      },
+      {},
+      { clock: 'running' },
+    );
+    await untilDone(app);
+    await byTest(app, 'report-share').click();
+    await poll(() => app.page.locator('[data-test="share-code"]').inputValue()).toBe('ABCDE12345');
+    expect(await byTest(app, 'share-preparing').count()).toBe(0);
+    const candles = app.callsOf('daemon_backtest_candles').at(-1)!.args;
+    expect([candles.display, candles.fromMs, candles.toMs]).toEqual(['15', report.from_ms, report.to_ms]);
+    const body = app.callsOf('share_create')[0]!.args.body as Record<string, any>;
+    const ran = app.callsOf('daemon_report_start')[0]!.args.request as Record<string, any>;
+    expect([body.strategy_id, body.timeframe, body.window, body.snapshot.interval, body.snapshot.trades.length, body.snapshot.equity.length]).toEqual([
+      'rsi_mr', '15m', { from_ms: ran.from_ms, to_ms: ran.to_ms }, '15', 20, 20,
+    ]);
+    await byTest(app, 'copy-code').click();
+    await poll(() => text(app, 'copy-code')).toBe('Скопировано');
+    expect(app.callsOf('plugin:clipboard-manager|write_text').map((c) => c.args.text)).toEqual(['ABCDE12345']);
+    await app.page.keyboard.press('Escape');
+    await poll(() => byTest(app, 'share-code').count()).toBe(0);
+    expect(await app.page.locator('[data-screen="report"]').count()).toBe(1);
+    await app.close();
+  });
+
+  it('shows the account site’s refusal', async () => {
+    const app = await openReport({
+      daemon_report_get: reply(done(talvorReport())),
+      share_create: reject({ code: 'login_required', message: 'войдите' }),
+    });
+    await untilDone(app);
+    await byTest(app, 'report-share').click();
+    await poll(() => text(app, 'share-error')).not.toBe('');
+    expect(await byTest(app, 'share-preparing').count()).toBe(0);
+    await app.close();
+  });
+});
+
+const SHARED = {
+  code: 'ABCDE12345',
+  strategy: 'rsi_mr',
+  symbol: 'ETHUSDT',
+  candle_type: 'japanese',
+  timeframe: '15m',
+  optimization_period_days: 60,
+  params: { dca_orders: 4, dca_budget_usdt: 300 },
+  window: { from_ms: Date.UTC(2026, 9, 1), to_ms: Date.UTC(2026, 10, 1) - 1 },
+  sim: { margin: 300, leverage: 3, deposit: 900 },
+};
+
+describe('shared settings arriving', () => {
+  it('opens a link waiting at start, and a later one in place of the open dialog', async () => {
+    const app = await openReport(
+      {
+        share_link_take: [reply('ABCDE12345'), reply('FGHIJ67890')],
+        share_open: (args) => (args.code === 'FGHIJ67890' ? reply(SHARED) : { kind: 'hold' }),
+        daemon_report_get: reply(done(talvorReport())),
+      },
+      { open: 'intake' },
+    );
+    await poll(() => app.callsOf('share_open').length).toBe(1);
+    expect(await app.page.locator('[data-test="import-code"]').inputValue()).toBe('ABCDE12345');
+    expect(await text(app, 'import-open')).toBe('Открываем…');
+    await app.emit('share-link', null);
+    await poll(() => app.callsOf('share_open').map((c) => c.args.code)).toEqual(['ABCDE12345', 'FGHIJ67890']);
+    await poll(() => app.callsOf('daemon_report_start').length).toBe(1);
+    const request = app.callsOf('daemon_report_start')[0]!.args.request as Record<string, any>;
+    expect([request.from_ms, request.to_ms, request.deposit, request.config.symbol, request.config.leverage]).toEqual([
+      SHARED.window.from_ms, SHARED.window.to_ms, 900, 'ETHUSDT', 3,
+    ]);
+    expect(await byTest(app, 'import-code').count()).toBe(0);
+    await app.close();
+  });
+
+  it('opens a pasted code trimmed, once, shows a refusal, and tells an unknown timeframe', async () => {
+    const app = await openReport(
+      { share_open: [reject({ code: 'share_not_found', message: 'ссылка не найдена' }), hold()] },
+      { open: 'import' },
+    );
+    await byTest(app, 'import-code').waitFor();
+    expect(await byTest(app, 'import-open').isDisabled()).toBe(true);
+    await byTest(app, 'import-code').fill('  ABCDE12345  ');
+    await app.page.keyboard.press('Enter');
+    await poll(() => text(app, 'import-error')).not.toBe('');
+    expect(app.callsOf('share_open').map((c) => c.args)).toEqual([{ code: 'ABCDE12345' }]);
+    await app.page.keyboard.press('Enter');
+    await poll(() => app.callsOf('share_open').length).toBe(2);
+    await app.page.keyboard.press('Enter');
+    await byTest(app, 'import-open').click({ force: true });
+    expect(app.callsOf('share_open')).toHaveLength(2);
+    await app.release('share_open', reply({ ...SHARED, timeframe: '2h' }));
+    await poll(() => text(app, 'fixture-problem')).toBe('У настройки неизвестный таймфрейм. Обновите терминал.');
+    expect(app.callsOf('daemon_report_start')).toHaveLength(0);
     await app.close();
   });
 });

@@ -96,8 +96,19 @@ export function listen<T>(event: string, handler: (payload: T) => void): () => v
 }
 
 // The desktop's own services, called like commands under plugin names.
+// Only a secure web address goes to the system browser: whatever the page was
+// handed (a download, a site's page), nothing else leaves through here.
 export function openUrl(url: string): Promise<void> {
+  if (!isHttps(url)) return Promise.reject(`refused to open an address that is not https: ${url}`);
   return invoke('plugin:opener|open_url', { url });
+}
+
+function isHttps(text: string): boolean {
+  try {
+    return new URL(text).protocol === 'https:';
+  } catch {
+    return false;
+  }
 }
 
 // Shows a file in the system's file manager, selected in its folder.

@@ -34,6 +34,8 @@ struct Row {
   std::string method;
   std::string target;
   std::string body;  // "" when the row sends none
+  // "" when the server takes the request, else its refusal's "code: message".
+  std::string outcome = "";
   friend void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 };
 
@@ -51,7 +53,7 @@ class Endpoints : public StandinTest, public testing::WithParamInterface<Row> {
 
   void check_row() {
     const Row& row = GetParam();
-    EXPECT_EQ(row.call(client()), "");
+    EXPECT_EQ(row.call(client()), row.outcome);
     const auto requests = standin_.requests();
     ASSERT_EQ(requests.size(), 1u);
     const auto& sent = requests[0];
@@ -306,6 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
             "/v1/coins/archive/12"}),
     CaseName{});
 
+// The stand-in has issued no report: the ids the rows ask for are none of its.
+const std::string never_issued = "report_not_found: отчёт не найден";
+
 INSTANTIATE_TEST_SUITE_P(
     Lab, Endpoints,
     testing::Values(
@@ -314,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
             "GET", "/v1/backtest/instruments?query=BTCUSDT"},
         Row{"report cancel",
             [](auto& c) { return outcome(client::report_cancel(c, 18446744073709551615u)); },
-            "POST", "/v1/backtest/report/18446744073709551615/cancel"},
+            "POST", "/v1/backtest/report/18446744073709551615/cancel", "", never_issued},
         Row{"jobs, neither key",
             [](auto& c) { return outcome(client::jobs_page(c, std::nullopt, std::nullopt)); },
             "GET", "/v1/jobs"},
@@ -358,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](auto& c) { return outcome(client::report_start(c, proto::ReportRequest{})); },
             "POST", "/v1/backtest/report", talvor::json::to_text(proto::ReportRequest{})},
         Row{"report get", [](auto& c) { return outcome(client::report_get(c, 77)); }, "GET",
-            "/v1/backtest/report/77"},
+            "/v1/backtest/report/77", "", never_issued},
         Row{"calc start",
             [](auto& c) { return outcome(client::calc_start(c.on(2), calc_request)); }, "POST",
             "/v1/jobs/calc", talvor::json::to_text(calc_request)},

@@ -1,5 +1,6 @@
 #include "api_routes.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace talvor::standin {
@@ -30,6 +31,42 @@ Reply symbol_not_listed(const std::string& symbol) {
                          .with("symbol", symbol));
 }
 
+std::optional<Reply> malformed_query(const Call& call) {
+  static constexpr std::string_view signed_keys[] = {
+      "connection", "before", "from_ms", "to_ms", "since_ms", "before_ts", "before_id", "end_ms"};
+  for (const auto& [key, value] : call.query) {
+    const bool is_signed = std::ranges::find(signed_keys, key) != std::end(signed_keys);
+    // The rows pages read their query themselves, with refusals of their own.
+    if (!is_signed && (key != "limit" || call.path.ends_with("rows"))) continue;
+    if (key == "connection" && value == "all" && call.path == "/v1/coins") continue;
+    const auto number = parse_id(value);
+    if (number && (is_signed || *number >= 0)) continue;
+    return Reply{400,
+                 "Failed to deserialize query string: " + key + ": invalid digit found in string",
+                 "text/plain"};
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> not_json(const Call& call) {
+  const auto type = call.request.headers.find("content-type");
+  const std::string_view media =
+      type == call.request.headers.end() ? "" : std::string_view(type->second);
+  if (media.substr(0, media.find(';')) == "application/json") return std::nullopt;
+  return Reply{415, "Expected request with `Content-Type: application/json`", "text/plain"};
+}
+
+std::optional<Reply> not_null_body(const Call& call) {
+  if (auto refused = not_json(call)) return refused;
+  const auto value = json::parse_text(call.request.body);
+  if (!value) return refuse(400, proto::ErrorCode::Refused, value.error().message);
+  if (!value->is_null()) {
+    return Reply{422, "Failed to deserialize the JSON body into the target type: expected null",
+                 "text/plain"};
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> parse_id(const std::string& text) {
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -58,6 +95,7 @@ std::expected<std::int64_t, Reply> known_connection(const DaemonState& state, co
 }
 
 void add_api_routes(Router& router, DaemonState& state) {
+  router.check_first(malformed_query);
   add_server_routes(router, state);
   add_market_routes(router, state);
   add_exchange_routes(router, state);

@@ -42,9 +42,22 @@ Reply ok(const T& record) {
   return Reply{200, json::to_text(record)};
 }
 
-// The request body read as a record, or the 400 reply refusing it.
+// A query whose number is no number is refused before any route runs (400,
+// in plain text), as the server's framework refuses it; never read as the
+// default. `connection` may also be "all" where the coins list takes it.
+std::optional<Reply> malformed_query(const Call& call);
+
+// A request whose body is not declared JSON is refused as the server's
+// framework refuses it (415, in plain text).
+std::optional<Reply> not_json(const Call& call);
+
+// Commands that take the empty value: the body must be the JSON text null.
+std::optional<Reply> not_null_body(const Call& call);
+
+// The request body read as a record, or the reply refusing it.
 template <class T>
 std::expected<T, Reply> body_of(const Call& call) {
+  if (auto refused = not_json(call)) return std::unexpected(*refused);
   auto record = json::from_text<T>(call.request.body);
   if (!record) {
     return std::unexpected(refuse(400, proto::ErrorCode::Refused, record.error().message));

@@ -26,6 +26,10 @@ void Router::add(std::string method, std::string pattern, Route route) {
   entries_.push_back({std::move(method), split_pattern(pattern), std::move(route)});
 }
 
+void Router::check_first(std::function<std::optional<Reply>(const Call&)> check) {
+  check_ = std::move(check);
+}
+
 std::string Router::path_of(const std::string& target) {
   auto parsed = urls::parse_origin_form(target);
   if (!parsed) return target;
@@ -52,8 +56,11 @@ std::optional<Reply> Router::dispatch(const Request& request) const {
       }
     }
     if (match) {
-      return entry.route(
-          Call{request, std::move(captures), std::move(query), std::string(parsed->path())});
+      const Call call{request, std::move(captures), std::move(query), std::string(parsed->path())};
+      if (check_) {
+        if (auto refused = check_(call)) return refused;
+      }
+      return entry.route(call);
     }
   }
   return std::nullopt;

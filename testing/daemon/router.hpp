@@ -30,6 +30,10 @@ class Router {
  public:
   void add(std::string method, std::string pattern, Route route);
 
+  // A check every matched request passes before its route runs; its reply,
+  // when it gives one, is the answer.
+  void check_first(std::function<std::optional<Reply>(const Call&)> check);
+
   // The reply of the matching route; none when no route matches the path.
   std::optional<Reply> dispatch(const Request& request) const;
 
@@ -43,6 +47,7 @@ class Router {
     Route route;
   };
   std::vector<Entry> entries_;
+  std::function<std::optional<Reply>(const Call&)> check_;
 };
 
 }  // namespace talvor::standin

@@ -44,6 +44,15 @@ Route on_coin(DaemonState& state, Change change) {
   });
 }
 
+// A coin command that takes the empty value: the body must be null.
+template <class Change>
+Route on_null_body_coin(DaemonState& state, Change change) {
+  return on_coin(state, [change](DaemonState& s, proto::CoinStatusView& coin, const Call& call) {
+    if (auto refused = not_null_body(call)) return Outcome(*refused);
+    return change(s, coin, call);
+  });
+}
+
 // A coin command with a request record: reads it, then changes the coin.
 template <class Body, class Change>
 Route on_coin_with(DaemonState& state, Change change) {
@@ -69,7 +78,7 @@ Outcome move_stop(DaemonState& state, proto::CoinStatusView& coin, proto::MoveSt
 
 Outcome move_take(proto::CoinStatusView& coin, proto::MoveTakeRequest request) {
   if (!coin.in_position || !coin.avg_entry) {
-    return refuse(409, ErrorCode::Refused, "нет позиции — тейк-профит не выставлен");
+    return refuse(409, ErrorCode::TakeNotInPosition, "нет позиции — тейк-профит не выставлен");
   }
   coin.tp_manual = request.price.has_value();
   coin.tp_price = request.price.value_or(*coin.avg_entry * (1 + coin.config.tp_pct / 100));
@@ -183,7 +192,7 @@ void add_coin_routes(Router& router, DaemonState& state) {
              }));
 
   router.add("POST", "/v1/coins/{}/pause",
-             on_coin(state, [](DaemonState&, auto& coin, const Call&) -> Outcome {
+             on_null_body_coin(state, [](DaemonState&, auto& coin, const Call&) -> Outcome {
                if (coin.stop_after_cycle) {
                  return refuse(409, ErrorCode::CoinStopping, "монета остановится после цикла");
                }
@@ -191,12 +200,12 @@ void add_coin_routes(Router& router, DaemonState& state) {
                return {};
              }));
   router.add("POST", "/v1/coins/{}/resume",
-             on_coin(state, [](DaemonState&, auto& coin, const Call&) -> Outcome {
+             on_null_body_coin(state, [](DaemonState&, auto& coin, const Call&) -> Outcome {
                if (!coin.stop_after_cycle) coin.state = "running";
                return {};
              }));
   router.add("POST", "/v1/coins/{}/adopt",
-             on_coin(state, [](DaemonState& s, auto& coin, const Call&) -> Outcome {
+             on_null_body_coin(state, [](DaemonState& s, auto& coin, const Call&) -> Outcome {
                if (coin.in_position) {
                  return refuse(409, ErrorCode::CoinInPosition, "монета уже ведёт позицию");
                }
@@ -207,6 +216,7 @@ void add_coin_routes(Router& router, DaemonState& state) {
   // A retry brings a coin that did not resume back; a running coin is left as it is.
   router.add("POST", "/v1/coins/{}/retry",
              on_connection(state, [&state](std::int64_t connection, const Call& call) {
+               if (auto refused = not_null_body(call)) return *refused;
                const std::string& symbol = call.captures[0];
                if (auto* lost = state.find_not_resumed(connection, symbol)) {
                  if (!lost->config) return not_resumed(symbol);
@@ -247,10 +257,22 @@ void add_coin_routes(Router& router, DaemonState& state) {
 
   router.add("POST", "/v1/coins/{}/stop-price",
              on_coin_with<proto::MoveStopRequest>(state, move_stop));
-  router.add(
-      "POST", "/v1/coins/{}/take",
-      on_coin_with<proto::MoveTakeRequest>(
-          state, [](DaemonState&, auto& coin, auto request) { return move_take(coin, request); }));
+  router.add("POST", "/v1/coins/{}/take",
+             on_coin(state, [](DaemonState&, auto& coin, const Call& call) -> Outcome {
+               // The key is the request: null moves the take-profit back, a
+               // missing key is a malformed request.
+               auto request = body_of<proto::MoveTakeRequest>(call);
+               if (!request) return request.error();
+               const auto body = json::parse_text(call.request.body);
+               if (!body || body->kind() != json::Kind::Object || body->find("price") == nullptr) {
+                 return Reply{
+                     422,
+                     "Failed to deserialize the JSON body into the target type: missing field "
+                     "`price`",
+                     "text/plain"};
+               }
+               return move_take(coin, *request);
+             }));
   router.add("POST", "/v1/coins/{}/close-part",
              on_coin_with<proto::PartialCloseRequest>(state, close_part));
   router.add("PUT", "/v1/coins/{}/config",

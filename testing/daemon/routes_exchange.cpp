@@ -197,11 +197,15 @@ void add_account_routes(Router& router, DaemonState& state) {
                out.wallet = equity;
                return ok(out);
              }));
-  router.add("POST", "/v1/account/margin/cross", on_keys(state, [](const auto&, auto& keys) {
-               if (!keys.configured) return refuse(409, ErrorCode::KeysMissing, "ключи не заданы");
-               keys.margin_isolated = false;
-               return ok(keys);
-             }));
+  const Route to_cross = on_keys(state, [](const auto&, auto& keys) {
+    if (!keys.configured) return refuse(409, ErrorCode::KeysMissing, "ключи не заданы");
+    keys.margin_isolated = false;
+    return ok(keys);
+  });
+  router.add("POST", "/v1/account/margin/cross", [to_cross](const Call& call) {
+    if (auto refused = not_null_body(call)) return *refused;
+    return to_cross(call);
+  });
 }
 
 void add_connection_routes(Router& router, DaemonState& state) {

@@ -65,6 +65,25 @@ Reply calc_outcome(const proto::JobView& job, const JobWork& work) {
   return ok(*outcome);
 }
 
+// Report ids count up from 1 since the server started.
+bool issued_report(const DaemonState& state, const std::string& id) {
+  const auto number = parse_id(id);
+  return number && *number > 0 && static_cast<std::uint64_t>(*number) < state.next_report_id;
+}
+
+// Symbols are the exchange's own, in capitals, a spot one behind its "spot:"
+// marker: the server does not guess at a lower-case one.
+bool well_formed_symbol(std::string_view symbol) {
+  if (symbol.starts_with("spot:")) symbol.remove_prefix(5);
+  return !symbol.empty() && std::ranges::all_of(symbol, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+Reply report_not_found() {
+  return refuse(404, proto::ErrorCode::ReportNotFound, "отчёт не найден");
+}
+
 }  // namespace
 
 void add_lab_job_routes(Router& router, DaemonState& state) {
@@ -123,8 +142,14 @@ void add_lab_job_routes(Router& router, DaemonState& state) {
     if (symbol == nullptr || !interval || !display) {
       return refuse(400, proto::ErrorCode::Refused, "нужны symbol, interval и display");
     }
+    if (!well_formed_symbol(*symbol)) {
+      return refuse(400, proto::ErrorCode::SymbolInvalid, "неверный символ " + *symbol);
+    }
     const std::int64_t from = number_param(call, "from_ms", 0);
     const std::int64_t to = number_param(call, "to_ms", 0);
+    if (to <= from) {
+      return refuse(400, proto::ErrorCode::PeriodReversed, "конец периода раньше начала");
+    }
     const std::int64_t step = interval_ms(*display);
     const auto count =
         static_cast<std::uint32_t>(std::clamp<std::int64_t>((to - from) / step, 0, 1000));
@@ -149,9 +174,11 @@ void add_lab_job_routes(Router& router, DaemonState& state) {
         start_report(state, plan_report(state, id, *request, call.request.body))});
   });
 
-  // The server holds one report: an older id, or any after a restart, is gone.
+  // The server holds one report: an older id, or any after a restart, is
+  // gone; an id it never issued is no report at all.
   router.add("GET", "/v1/backtest/report/{}", [&state](const Call& call) {
     std::lock_guard lock(state.mutex);
+    if (!issued_report(state, call.captures[0])) return report_not_found();
     if (!state.report || std::to_string(state.report->id) != call.captures[0])
       return ok(proto::ReportStatus(proto::ReportGone{}));
     return ok(state.report->status);
@@ -159,6 +186,7 @@ void add_lab_job_routes(Router& router, DaemonState& state) {
 
   router.add("POST", "/v1/backtest/report/{}/cancel", [&state](const Call& call) {
     std::lock_guard lock(state.mutex);
+    if (!issued_report(state, call.captures[0])) return report_not_found();
     if (state.report && std::to_string(state.report->id) == call.captures[0] &&
         std::holds_alternative<proto::ReportRunning>(state.report->status)) {
       state.report->status = proto::ReportCancelled{};

@@ -124,9 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     ReportsCandlesCache, LabRows,
     testing::Values(
         ServerRow{"report_the_server_no_longer_holds", "daemon_report_get", R"({"id":5})", "GET",
-                  "/v1/backtest/report/5", std::nullopt, resolves_with([](const DaemonState&) {
-                    return proto::ReportStatus(proto::ReportGone{});
-                  })},
+                  "/v1/backtest/report/5", std::nullopt, resolves_text(R"({"state":"gone"})"),
+                  R"({"state":"gone","since":"restart"})"},
         ServerRow{"report_running_without_a_stage_code", "daemon_report_get",
                   R"({"id":18446744073709551615})", "GET",
                   "/v1/backtest/report/18446744073709551615", std::nullopt,
@@ -146,35 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
         ServerRow{"report_cancel_null_whatever_the_body", "daemon_report_cancel", R"({"id":3})",
                   "POST", "/v1/backtest/report/3/cancel", std::nullopt, resolves_null(),
                   "not json"},
-        ServerRow{"candles_with_no_local_check_of_the_window", "daemon_backtest_candles",
-                  R"({"symbol":"BTCUSDT","interval":"15","fromMs":100,"toMs":-5,"display":"60"})",
-                  "GET",
-                  "/v1/backtest/candles?symbol=BTCUSDT&interval=15&from_ms=100&to_ms=-5&"
-                  "display=60",
-                  std::nullopt, resolves_with([](const DaemonState&) {
-                    return proto::CandleColumns{"BTCUSDT",
-                                                talvor::engine::Timeframe::M15,
-                                                talvor::engine::Timeframe::H1,
-                                                {},
-                                                {},
-                                                {},
-                                                {},
-                                                {}};
-                  })},
-        ServerRow{"candles_symbol_encoded", "daemon_backtest_candles",
-                  R"({"symbol":"BTC&x=1","interval":"D","fromMs":0,"toMs":0,"display":"D"})", "GET",
-                  "/v1/backtest/candles?symbol=BTC%26x%3D1&interval=D&from_ms=0&to_ms=0&"
-                  "display=D",
-                  std::nullopt, resolves_with([](const DaemonState&) {
-                    return proto::CandleColumns{"BTC&x=1",
-                                                talvor::engine::Timeframe::D1,
-                                                talvor::engine::Timeframe::D1,
-                                                {},
-                                                {},
-                                                {},
-                                                {},
-                                                {}};
-                  })},
+        ServerRow{
+            "candles_with_no_local_check_of_the_window", "daemon_backtest_candles",
+            R"({"symbol":"BTCUSDT","interval":"15","fromMs":100,"toMs":-5,"display":"60"})", "GET",
+            "/v1/backtest/candles?symbol=BTCUSDT&interval=15&from_ms=100&to_ms=-5&"
+            "display=60",
+            std::nullopt,
+            rejected_with(R"({"code":"period_reversed","message":"конец периода раньше начала"})")},
+        ServerRow{
+            "candles_symbol_encoded", "daemon_backtest_candles",
+            R"({"symbol":"BTC&x=1","interval":"D","fromMs":0,"toMs":0,"display":"D"})", "GET",
+            "/v1/backtest/candles?symbol=BTC%26x%3D1&interval=D&from_ms=0&to_ms=0&"
+            "display=D",
+            std::nullopt,
+            rejected_with(R"({"code":"symbol_invalid","message":"неверный символ BTC&x=1"})")},
         ServerRow{"instruments_query_reduced", "daemon_backtest_instruments",
                   R"({"query":" btc-usdt "})", "GET", "/v1/backtest/instruments?query=BTCUSDT",
                   std::nullopt, resolves_with([](const DaemonState&) {

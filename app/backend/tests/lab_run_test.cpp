@@ -280,6 +280,14 @@ TEST_F(LabRun, ReportRunsToItsEquityCurveAndTrades) {
   const std::string second_id = R"({"id":)" + std::to_string(second.report_id) + "}";
   EXPECT_EQ(call("daemon_report_cancel", second_id), (Answer{true, "null"}));
   EXPECT_EQ(call("daemon_report_get", second_id), (Answer{true, R"({"state":"cancelled"})"}));
+
+  // An id the server never issued is no report, not a forgotten one.
+  const std::string never = R"({"id":)" + std::to_string(second.report_id + 1) + "}";
+  for (const char* command : {"daemon_report_get", "daemon_report_cancel"}) {
+    EXPECT_EQ(call(command, never),
+              (Answer{false, R"({"code":"report_not_found","message":"отчёт не найден"})"}))
+        << command;
+  }
 }
 
 TEST_F(LabRun, ReportOfTooShortAHistoryFailsWithItsRefusal) {

@@ -3,10 +3,13 @@
 import errors from './en/errors';
 import chart from './en/chart';
 import moveDialogs from './en/moveDialogs';
+import labForms from './en/lab';
+import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
 import report from './en/report';
+import share from './en/share';
 
 export default {
   units: {
@@ -66,8 +69,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
   tabs,
-  lab: { update_server: 'Update the server' },
+  lab: { update_server: 'Update the server', ...labForms.lab },
   app: {
     loading: 'Loading…',
   },
@@ -209,15 +213,7 @@ export default {
     },
   },
   chart,
-  settings: {
-    title: 'Settings',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Live account' }, demo: { label: 'Demo account' } },
-        hyperliquid: { mainnet: { label: 'Live account' }, testnet: { label: 'Testnet' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     ...moveDialogs,
     working: 'Working…',
@@ -290,6 +286,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Budget',
+      leverage: 'Leverage',
+      orders: 'Orders in total',
+      coverage: 'Coverage',
+      multiplier: 'Multiplier',
+      power: 'Power',
+      offset: 'Offset',
+      tp: 'Take profit',
+      trail_arm: 'Trailing arming',
+      trail_gap: 'Trailing callback',
+      stop: 'Stop',
+      band: 'Buffer',
       rsi_period: 'RSI period',
       rsi_below: 'RSI threshold',
       macd_fast: 'MACD fast period',
@@ -327,4 +335,5 @@ export default {
     too_short: 'The window is shorter than {days} days.',
   },
   report,
+  share,
 };

@@ -3,10 +3,13 @@
 import errors from './ru/errors';
 import chart from './ru/chart';
 import moveDialogs from './ru/moveDialogs';
+import labForms from './ru/lab';
+import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
 import report from './ru/report';
+import share from './ru/share';
 
 export default {
   units: {
@@ -66,8 +69,9 @@ export default {
     },
   },
   errors,
+  ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер' },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab },
   app: {
     loading: 'Загрузка…',
   },
@@ -211,15 +215,7 @@ export default {
     },
   },
   chart,
-  settings: {
-    title: 'Настройки',
-    keys: {
-      mode: {
-        bybit: { mainnet: { label: 'Реальный счёт' }, demo: { label: 'Демо-счёт' } },
-        hyperliquid: { mainnet: { label: 'Реальный счёт' }, testnet: { label: 'Тестовая сеть' } },
-      },
-    },
-  },
+  settings,
   dialogs: {
     ...moveDialogs,
     working: 'Выполняем…',
@@ -292,6 +288,18 @@ export default {
   start: {
     ...startDialog,
     field: {
+      margin: 'Бюджет',
+      leverage: 'Плечо',
+      orders: 'Ордеров всего',
+      coverage: 'Покрытие',
+      multiplier: 'Множитель',
+      power: 'Степень',
+      offset: 'Смещение',
+      tp: 'Тейк-профит',
+      trail_arm: 'Разгон трейлинга',
+      trail_gap: 'Откат трейлинга',
+      stop: 'Стоп',
+      band: 'Буфер',
       rsi_period: 'Период RSI',
       rsi_below: 'Порог RSI',
       macd_fast: 'Быстрый период MACD',
@@ -329,4 +337,5 @@ export default {
     too_short: 'Окно короче {days} дней.',
   },
   report,
+  share,
 };

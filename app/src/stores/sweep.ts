@@ -80,6 +80,9 @@ export const useSweepStore = defineStore('sweep', () => {
   const calcOutcome = ref<Record<string, unknown> | null>(null);
   const calcJob = ref<number | null>(null);
   const loadingCalc = ref(false);
+  // Why the open calculator outcome could not be read, so its view shows the
+  // failure rather than an outcome that merely has not come yet.
+  const calcError = ref('');
   const error = ref('');
   const bound = ref(false);
 
@@ -193,6 +196,7 @@ export const useSweepStore = defineStore('sweep', () => {
       calcOutcome.value = null;
       calcJob.value = id;
     }
+    calcError.value = '';
     loadingCalc.value = true;
     try {
       const outcome = await invoke<Record<string, unknown>>('daemon_calc_result', { id });
@@ -204,6 +208,7 @@ export const useSweepStore = defineStore('sweep', () => {
       if (calcJob.value !== id) return;
       calcOutcome.value = null;
       error.value = errorText(failure);
+      calcError.value = error.value;
     } finally {
       if (calcJob.value === id) loadingCalc.value = false;
     }
@@ -257,6 +262,7 @@ export const useSweepStore = defineStore('sweep', () => {
     calcOutcome,
     calcJob,
     loadingCalc,
+    calcError,
     error,
     bound,
     bind,

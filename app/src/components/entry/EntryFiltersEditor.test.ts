@@ -134,8 +134,8 @@ describe('EntryFiltersEditor hints', () => {
   it('explains the DUMP field and warns of DUMP beside SMA', () => {
     const e = editor([newFilter('sma'), { ...newFilter('dump'), tf: '60' }]);
     const explain = e.el.querySelector<HTMLElement>('.field__explain')!;
-    expect(explain.title.split('\n\n')).toHaveLength(3);
-    expect(explain.title).toContain('последний час');
+    expect(explain.getAttribute('aria-label')!.split('\n\n')).toHaveLength(3);
+    expect(explain.getAttribute('aria-label')).toContain('последний час');
     expect(e.text(e.el.querySelector('.filter-card__hint--warn'))).toBe(
       'С SMA вместе срабатывает редко: SMA ждёт разворота вверх, а DUMP — резкого падения.',
     );
@@ -170,7 +170,7 @@ describe('EntryFiltersEditor adding', () => {
     await e.add('turtle');
     expect(e.list).toHaveLength(6);
     expect(e.addButtons().every((b) => b.classList.contains('is-disabled') && b.getAttribute('aria-disabled') === 'true')).toBe(true);
-    expect(e.addButtons()[0]!.title).toBe('Не больше 6 фильтров');
+    expect(e.addButtons()[0]!.getAttribute('aria-description')).toBe('Не больше 6 фильтров');
     await e.add('adx');
     expect(e.list).toHaveLength(6);
     expect(e.text(e.el.querySelector('.entry-filters__count'))).toBe('6 из 6');

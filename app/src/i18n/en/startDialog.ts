@@ -82,7 +82,7 @@ export default {
     buffer_flip_hint: 'A trade opens only against the side the price was on before.',
   },
   first_order: 'The budget is not enough for the first order by the exchange’s rules: it takes {min} {quote} or more.',
-  crowded: '{near} of {total} grid levels lie within {pct}% of each other, so they will fill almost at once.{tail}',
+  crowded: '{near} of {total} grid levels lie within {pct}% of the entry price, so they fill almost at once.{tail}',
   crowded_same: 'Some of them even share a price after rounding to the price step.',
   dropped_adds:
     'The exchange will accept {kept} of {total} add-ons; the rest are below the minimum lot. {effective} {quote} will be at work instead of {planned}.',

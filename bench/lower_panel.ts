@@ -1,0 +1,146 @@
+// The lower panel's speed in chromium: 200 running coins over three
+// connections painted from the `daemon_coins` reply, a 5 s refresh that
+// changes a few of them (the longest main-thread task while it lands), and a
+// journal of 5,000 trades scrolled top to bottom (frames over 16 ms, from the
+// page's own animation frames). Run with bench/lower_panel.
+import type { Browser, Page } from 'playwright-core';
+import buildInterface from '../app/browser/build';
+import { hold, openApp, reply, startEnvironment } from '../app/browser/harness';
+import { SYNC, terminalWorld } from '../app/browser/terminalWorld';
+import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
+
+const COINS = 200;
+const TRADES = 5_000;
+const CONNECTIONS = [0, 1, 2].map((id) => ({ id, exchange: 'bybit', mode: id === 0 ? 'mainnet' : 'demo', primary: id === 0, quote_asset: 'USDT', label: `C${id}` }));
+
+function coin(i: number, tick: number) {
+  const inPosition = i % 3 !== 0;
+  return {
+    symbol: `C${String(i).padStart(3, '0')}USDT`,
+    connection: i % 3,
+    state: i % 17 === 0 ? 'paused' : 'running',
+    in_position: inPosition,
+    side: 'long',
+    qty: 0.01 * (i + 1),
+    avg_entry: 100 + i,
+    tp_price: inPosition ? 101 + i + tick / 100 : null,
+    grid_filled: i % 6,
+    grid_total: i % 4 === 0 ? 30 : 8,
+    grid_unplaced: i % 11 === 0 ? 1 : 0,
+    realized_pnl: Math.sin(i + tick),
+    reinvested: i % 5,
+    config: { strategy: i % 7 === 0 ? 'korrivane' : 'talvor', interval: '15', margin: 100 + i, leverage: 1 + (i % 5) },
+  };
+}
+const coinsReply = (tick: number, changed: ReadonlySet<number> = new Set()) => ({
+  coins: Array.from({ length: COINS }, (_, i) => coin(i, changed.has(i) ? tick : 0)),
+  not_resumed: [],
+});
+
+function trade(i: number) {
+  const kinds = ['entry', 'grid_add', 'grid_add', 'tp_close', 'funding'];
+  const kind = kinds[i % kinds.length]!;
+  return {
+    id: TRADES - i,
+    connection: 0,
+    symbol: `C${String(i % 40).padStart(3, '0')}USDT`,
+    ts_ms: Date.UTC(2026, 11, 14) - i * 60_000,
+    kind,
+    qty: 0.01,
+    price: 100 + (i % 50),
+    fee: 0.01,
+    pnl: kind === 'tp_close' ? 1.5 : null,
+    cycle_id: Date.UTC(2026, 10, 1) + Math.floor(i / 5),
+    side: 'long',
+  };
+}
+
+// Settles the held `daemon_coins` call and times it until the frame after the rows are in.
+async function paintTime(page: Page, reply: unknown, rows: number): Promise<number> {
+  return page.evaluate(
+    ([value, expected]) =>
+      new Promise<number>((done) => {
+        const w = window as unknown as Record<string, unknown>;
+        const id = ((w.__talvorHeld ?? {}) as Record<string, number[]>).daemon_coins!.shift()!;
+        const begin = performance.now();
+        (w.__TALVOR__ as { settle(id: number, ok: boolean, value: unknown): void }).settle(id, true, value);
+        const look = () => {
+          if (document.querySelectorAll('[data-test="coin-row"]').length >= (expected as number)) {
+            requestAnimationFrame(() => setTimeout(() => done(performance.now() - begin), 0));
+          } else requestAnimationFrame(look);
+        };
+        look();
+      }),
+    [reply, rows] as const,
+  );
+}
+
+async function longestTask(browser: Browser, page: Page, run: () => Promise<void>): Promise<number> {
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  await run();
+  const trace = await browser.stopTracing();
+  const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
+  return tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
+}
+
+async function main(): Promise<void> {
+  await buildInterface();
+  const env = await startEnvironment();
+  const app = await openApp(env, {
+    clock: 'paused',
+    scenario: terminalWorld({
+      daemon_sync: reply({ ...SYNC, connections: CONNECTIONS }),
+      daemon_coins: hold(),
+      daemon_trades: (args) => reply({ trades: args.symbol === undefined && args.limit !== 500 ? Array.from({ length: TRADES }, (_, i) => trade(i)) : [], has_more: false }),
+      daemon_trade_symbols: reply({ symbols: [] }),
+    }),
+  });
+  await app.waitForScreen('terminal');
+  await app.page.waitForFunction(() => ((window as unknown as { __talvorHeld?: { daemon_coins?: number[] } }).__talvorHeld?.daemon_coins?.length ?? 0) > 0);
+  const shown = Math.ceil(COINS / 3);
+  const paint = await paintTime(app.page, coinsReply(0), shown);
+  // Answer the rest of the start's calls the same way.
+  app.answer('daemon_coins', reply(coinsReply(0)));
+  for (let i = 0; i < 4; i++) await app.release('daemon_coins', reply(coinsReply(0))).catch(() => {});
+  await app.page.waitForTimeout(1_000);
+
+  const changed = new Set([3, 30, 60, 90, 120]);
+  app.answer('daemon_coins', reply(coinsReply(7, changed)));
+  const refresh = await longestTask(env.browser, app.page, async () => {
+    await app.page.clock.runFor(5_000);
+    await app.page.waitForTimeout(1_500);
+  });
+
+  await app.page.getByRole('tab', { name: 'Сделки' }).click();
+  await app.page.locator('[data-test="cycle"]').first().waitFor();
+  const cycles = await app.page.locator('[data-test="cycle"]').count();
+  const frames = await app.page.evaluate(
+    () =>
+      new Promise<number[]>((done) => {
+        const body = document.querySelector('.lower__body') as HTMLElement;
+        const gaps: number[] = [];
+        let last = performance.now();
+        const step = () => {
+          const now = performance.now();
+          gaps.push(now - last);
+          last = now;
+          if (body.scrollTop + body.clientHeight >= body.scrollHeight - 1) return done(gaps);
+          body.scrollTop += 120;
+          requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+  );
+  const over = frames.filter((g) => g > 16.7).length;
+  console.log(`paint: ${COINS} coins over 3 connections (${shown} on screen) from the reply to the painted frame: ${paint.toFixed(1)} ms`);
+  console.log(`refresh: ${changed.size} coins changed, longest main-thread task ${refresh.toFixed(1)} ms`);
+  console.log(
+    `journal: ${TRADES} trades in ${cycles} cycles scrolled in ${frames.length} frames, ` +
+      `longest ${Math.max(...frames).toFixed(1)} ms, over 16.7 ms: ${over}`,
+  );
+  if (app.pageErrors.length) console.log(`page errors: ${app.pageErrors.join('; ')}`);
+  await app.close();
+  await env.close();
+}
+
+await main();
