@@ -154,9 +154,8 @@ describe('drawings and toggles', () => {
     expect(await app.page.locator('[data-test="tool-cursor"]').getAttribute('aria-pressed')).toBe('true');
 
     await app.page.locator('[data-test="tool-trend"]').click();
+    // Both ends placed briskly, well within a double click's time.
     await app.page.mouse.click(host.x + 300, host.y + 120);
-    // Apart enough not to make a double click.
-    await app.page.waitForTimeout(700);
     await app.page.mouse.move(host.x + 400, host.y + 160, { steps: 3 });
     await app.page.mouse.click(host.x + 420, host.y + 160);
     await expect.poll(() => probe(app, (p) => p.drawings())).toBe(2);
