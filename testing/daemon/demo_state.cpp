@@ -65,10 +65,13 @@ constexpr std::int64_t kLongestCycle = 6 * kDay;
 // Closed cycles of one coin between `from` and `to`, traded on the stand-in's
 // market: an entry at the price of its moment, averaging orders where the
 // price fell to them, and an exit where it rose to the take (or, after a long
-// wait, by hand at the price then). A cycle still open at `to` is left out.
+// wait, by hand at the price then). A cycle still open at `to` is left out,
+// or, with `close_at_end`, closed by hand there: a running coin's user closed
+// it to start the open one, so the chart's recent history always shows one.
 // The time after the last closed cycle.
 std::int64_t journal_cycles(DaemonState& state, Dice& dice, std::int64_t connection,
-                            const proto::CoinConfig& config, std::int64_t from, std::int64_t to) {
+                            const proto::CoinConfig& config, std::int64_t from, std::int64_t to,
+                            bool close_at_end = false) {
   const auto* instrument = state.find_instrument(config.symbol);
   const MarketPath market(config.symbol,
                           instrument ? instrument->last_price.value_or(100.0) : 100.0);
@@ -99,7 +102,7 @@ std::int64_t journal_cycles(DaemonState& state, Dice& dice, std::int64_t connect
       }
       const double avg = cost / qty;
       const double take = avg * (1 + config.tp_pct / 100);
-      const bool by_hand = t - at > kLongestCycle;
+      const bool by_hand = t - at > kLongestCycle || (close_at_end && t + kStep >= to);
       if (price < take && !by_hand) continue;
       const double exit = by_hand ? price : take;
       const double fee = exit * qty * kFee;
@@ -245,7 +248,7 @@ void seed_demo(DaemonState& state, std::int64_t now_ms) {
     coin.grid_total = r.config.orders;
     // The open cycle began a day or two ago; the closed ones before it.
     const std::int64_t open_from = now_ms - 40 * kHour;
-    journal_cycles(state, dice, r.connection, r.config, now_ms - 45 * kDay, open_from);
+    journal_cycles(state, dice, r.connection, r.config, now_ms - 45 * kDay, open_from, true);
     if (r.filled > 0) place_position(state, coin, r.filled, open_from, now_ms);
     coin.realized_pnl = booked(state, r.connection, r.config.symbol, now_ms);
     state.coins.push_back(std::move(coin));
