@@ -4,6 +4,9 @@ import errors from './en/errors';
 import chart from './en/chart';
 import moveDialogs from './en/moveDialogs';
 import labForms from './en/lab';
+import { results as sweepResults, korrivaneResults } from './en/sweepResults';
+import labLists from './en/labLists';
+import labTab from './en/labTab';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -71,7 +74,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Update the server', ...labForms.lab },
+  lab: { update_server: 'Update the server', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Loading…',
   },

@@ -4,6 +4,9 @@ import errors from './ru/errors';
 import chart from './ru/chart';
 import moveDialogs from './ru/moveDialogs';
 import labForms from './ru/lab';
+import { results as sweepResults, korrivaneResults } from './ru/sweepResults';
+import labLists from './ru/labLists';
+import labTab from './ru/labTab';
 import settings from './ru/settings';
 import tabs from './ru/tabs';
 import halt from './ru/halt';
@@ -71,7 +74,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Обновите сервер', ...labForms.lab },
+  lab: { update_server: 'Обновите сервер', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Загрузка…',
   },
