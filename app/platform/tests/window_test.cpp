@@ -191,6 +191,18 @@ TEST_F(Window, DesktopServicesAndNavigation) {
   EXPECT_EQ(call_from_page("plugin:window|set_theme", "{label: 'main', value: 'pink'}"),
             R"({"rejected":"invalid args `value` for command `plugin:window|set_theme`: unknown )"
             R"(variant `pink`, expected `light` or `dark`"})");
+
+  // Ctrl+Q reaches the window before the page and closes it, as quitting does.
+  GdkEvent* quit = gdk_event_new(GDK_KEY_PRESS);
+  quit->key.window =
+      GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(framework_->window()))));
+  quit->key.keyval = GDK_KEY_q;
+  quit->key.state = GDK_CONTROL_MASK;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(framework_->window(), "key-press-event", &quit->key, &handled);
+  gdk_event_free(quit);
+  EXPECT_TRUE(
+      iterate_until([this] { return framework_->window() == nullptr; }, std::chrono::seconds(10)));
 }
 
 TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
