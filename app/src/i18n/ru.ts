@@ -75,7 +75,7 @@ export default {
   ...labForms,
   tabs,
   lab: { update_server: 'Обновите сервер', ...labForms.lab, ...labTab.lab, lists: labLists },
-  sweep: { ...labForms.sweep, results: { ...labTab.results, ...sweepResults } },
+  sweep: { ...labForms.sweep, results: sweepResults },
   kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Загрузка…',

@@ -29,20 +29,5 @@ export default {
     kr_first: { flip_only: 'reversal only', any_signal: 'any signal' },
     col: { tf: 'TF', period: 'Period', entry: 'Entry', exit: 'Exit' },
   },
-  // Shared with the sweep results.
-  results: {
-    loading_more: 'loading more…',
-    col: {
-      orders: 'Ord.',
-      coverage: 'Cover.',
-      multiplier: 'Mult.',
-      shape: 'Shape',
-      total_return: 'Return',
-      per_month: 'Per month',
-      win_rate: 'Win rate',
-      drawdown: 'Drawdown',
-      actions: 'Actions',
-    },
-  },
   sides: { both: 'both', long_only: 'long', short_only: 'short' },
 };

@@ -27,20 +27,5 @@ export default {
     kr_first: { flip_only: 'только разворот', any_signal: 'любой сигнал' },
     col: { tf: 'ТФ', period: 'Период', entry: 'Вход', exit: 'Выход' },
   },
-  // Общие с результатами подбора.
-  results: {
-    loading_more: 'загружаем ещё…',
-    col: {
-      orders: 'Орд.',
-      coverage: 'Покр.',
-      multiplier: 'Множ.',
-      shape: 'Форма',
-      total_return: 'Доход',
-      per_month: 'В месяц',
-      win_rate: 'Прибыльных',
-      drawdown: 'Просадка',
-      actions: 'Действия',
-    },
-  },
   sides: { both: 'обе', long_only: 'лонг', short_only: 'шорт' },
 };
