@@ -1,9 +1,11 @@
 // The lower panel: its tabs, the running coins with their cells and alarms,
-// the row commands, the stop dialog, the archive and the trade journal with
-// its CSV export.
+// the row commands, the stop dialog, the archive, the trade journal with
+// its CSV export, and the shared settings that open from the panel.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { hold, openApp, reject, reply, startEnvironment, type App, type Environment, type OpenOptions, type Scenario } from './harness';
 import { ARCHIVE, COINS, coinsWorld, TALVOR_COIN } from './coinsWorld';
+import { done, reportWorld, SHARED } from './reportWorld';
+import { talvorReport } from '../src/testing/reportFixtures';
 
 let env: Environment;
 beforeAll(async () => {
@@ -497,6 +499,58 @@ describe('start dialog', () => {
       leverage: 2,
       korrivane: { sma_period: 200, targets: [{ price_pct: 1, size_pct: 50 }, { price_pct: 2, size_pct: 50 }] },
     });
+    await app.close();
+  });
+});
+
+describe('shared settings', () => {
+  it('opens the import dialog from the Lab tab’s add menu and shows a refused code in it', async () => {
+    const app = await openPanel({ share_open: reject({ code: 'share_not_found', message: 'ссылка не найдена' }) });
+    await app.page.getByRole('tab', { name: 'Лаборатория' }).click();
+    await app.page.locator('[data-test="lab-add"]').click();
+    await app.page.locator('[data-test="add-import"]').click();
+    const field = app.page.locator('[data-test="import-code"]');
+    await expect.poll(() => field.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await field.inputValue()).toBe('');
+    expect(await app.page.locator('[data-test="add-menu"]').count()).toBe(0);
+    await field.fill('ZZZZZ00000');
+    await app.page.keyboard.press('Enter');
+    await expect.poll(() => app.page.locator('[data-test="import-error"]').textContent()).not.toBe('');
+    expect(app.callsOf('share_open').map((c) => c.args)).toEqual([{ code: 'ZZZZZ00000' }]);
+    expect(app.callsOf('daemon_report_start')).toHaveLength(0);
+    await app.close();
+  });
+
+  it('opens a link waiting at start and one arriving later; an unknown timeframe shows in the error line, and the report shares', async () => {
+    const app = await openPanel(
+      reportWorld({
+        share_link_take: [reply('ABCDE12345'), reply('FGHIJ67890'), reply(null)],
+        share_open: (args) => reply(args.code === 'FGHIJ67890' ? SHARED : { ...SHARED, code: args.code, timeframe: '2h' }),
+        daemon_report_get: reply(done(talvorReport(20))),
+        share_create: reply({ code: 'FGHIJ67890', url: 'https://ostel.test/s/FGHIJ67890' }),
+      }),
+      { clock: 'paused' },
+    );
+    const alarm = app.page.locator('[data-test="alarm"]');
+    await expect.poll(() => alarm.last().textContent()).toBe('У настройки неизвестный таймфрейм. Обновите терминал.');
+    expect(app.callsOf('share_open').map((c) => c.args)).toEqual([{ code: 'ABCDE12345' }]);
+    expect(await app.page.locator('[data-test="import-code"]').count()).toBe(0);
+    expect(app.callsOf('daemon_report_start')).toHaveLength(0);
+
+    await app.emit('share-link', null);
+    await expect.poll(() => app.callsOf('daemon_report_start').length).toBe(1);
+    expect(app.callsOf('share_open').map((c) => c.args.code)).toEqual(['ABCDE12345', 'FGHIJ67890']);
+    const request = app.callsOf('daemon_report_start')[0]!.args.request as Record<string, any>;
+    expect([request.from_ms, request.to_ms, request.config.symbol, request.config.interval]).toEqual([
+      SHARED.window.from_ms, SHARED.window.to_ms, 'ETHUSDT', '15',
+    ]);
+
+    const results = app.page.locator('[data-test="results"]');
+    for (let i = 0; i < 20 && !(await results.isVisible()); i++) await app.page.clock.runFor(700);
+    await app.page.locator('[data-test="report-share"]').click();
+    await expect.poll(() => app.page.locator('[data-test="share-code"]').inputValue()).toBe('FGHIJ67890');
+    expect(app.callsOf('share_create')[0]!.args.body).toMatchObject({ timeframe: '15m', window: SHARED.window });
+    expect(app.pageErrors).toEqual([]);
     await app.close();
   });
 });

@@ -5,7 +5,7 @@
 // families in both languages; and the header's ways out with their refusals.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { FIXED_TIME, hold, openApp, reject, reply, startEnvironment, type App, type Environment, type OpenOptions, type Scenario } from './harness';
-import { done, reportWorld, running, runs } from './reportWorld';
+import { done, reportWorld, running, runs, SHARED } from './reportWorld';
 import { korrivaneReport, talvorReport } from '../src/testing/reportFixtures';
 
 let env: Environment;
@@ -471,18 +471,6 @@ describe('sharing', () => {
     await app.close();
   });
 });
-
-const SHARED = {
-  code: 'ABCDE12345',
-  strategy: 'rsi_mr',
-  symbol: 'ETHUSDT',
-  candle_type: 'japanese',
-  timeframe: '15m',
-  optimization_period_days: 60,
-  params: { dca_orders: 4, dca_budget_usdt: 300 },
-  window: { from_ms: Date.UTC(2026, 9, 1), to_ms: Date.UTC(2026, 10, 1) - 1 },
-  sim: { margin: 300, leverage: 3, deposit: 900 },
-};
 
 describe('shared settings arriving', () => {
   it('opens a link waiting at start, and a later one in place of the open dialog', async () => {

@@ -7,6 +7,19 @@ import type { ReportPayload } from '../src/report/payload';
 export const running = (pct: number, stage_code = 'calculating') => ({ state: 'running', pct, stage: 'расчёт', stage_code });
 export const done = (report: ReportPayload) => ({ state: 'done', report });
 
+// A setting another user shared, as the account site gives it.
+export const SHARED = {
+  code: 'ABCDE12345',
+  strategy: 'rsi_mr',
+  symbol: 'ETHUSDT',
+  candle_type: 'japanese',
+  timeframe: '15m',
+  optimization_period_days: 60,
+  params: { dca_orders: 4, dca_budget_usdt: 300 },
+  window: { from_ms: Date.UTC(2026, 9, 1), to_ms: Date.UTC(2026, 10, 1) - 1 },
+  sim: { margin: 300, leverage: 3, deposit: 900 },
+};
+
 // The statuses a run goes through, one per poll; the last one repeats.
 export function runs(...statuses: unknown[]): Answer[] {
   return statuses.map((s) => reply(s));

@@ -21,6 +21,7 @@
 #include "talvor/platform/dirs.hpp"
 #include "talvor/platform/opener.hpp"
 #include "talvor/platform/secret_service.hpp"
+#include "talvor/platform/window_chrome.hpp"
 
 namespace talvor::platform {
 
@@ -479,6 +480,7 @@ struct GtkFramework::Impl {
     hints.min_height = config.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    make_window_an_application(GTK_WINDOW(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* impl = static_cast<Impl*>(self);
                        impl->view = nullptr;

@@ -78,6 +78,9 @@ void WindowTest::open_window(const std::string& application_id,
         return {};
       },
       [this](std::string command, json::Value args, backend::Respond respond) {
+        // A test ends its handler before its window, and the page keeps
+        // calling meanwhile: those calls go unanswered.
+        if (!handler_) return;
         backend::invoke(*handler_, std::move(command), std::move(args), std::move(respond));
       }));
   ASSERT_TRUE(iterate_until(

@@ -191,6 +191,18 @@ TEST_F(Window, DesktopServicesAndNavigation) {
   EXPECT_EQ(call_from_page("plugin:window|set_theme", "{label: 'main', value: 'pink'}"),
             R"({"rejected":"invalid args `value` for command `plugin:window|set_theme`: unknown )"
             R"(variant `pink`, expected `light` or `dark`"})");
+
+  // Ctrl+Q reaches the window before the page and closes it, as quitting does.
+  GdkEvent* quit = gdk_event_new(GDK_KEY_PRESS);
+  quit->key.window =
+      GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(framework_->window()))));
+  quit->key.keyval = GDK_KEY_q;
+  quit->key.state = GDK_CONTROL_MASK;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(framework_->window(), "key-press-event", &quit->key, &handled);
+  gdk_event_free(quit);
+  EXPECT_TRUE(
+      iterate_until([this] { return framework_->window() == nullptr; }, std::chrono::seconds(10)));
 }
 
 TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
@@ -410,6 +422,61 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
   snapshot("window-demo.png");
 }
 
+// The demo's chart at work in the real window: the coin in position on the
+// charted symbol has its lines drawn around the live price and its trades
+// marked; its stop line dragged opens the stop dialog, whose move reaches the
+// stand-in, and the line follows the stand-in's new stop.
+TEST_F(DemoWindow, ChartDrawsTheDemoCoinAndMovesItsStop) {
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  // The read-only view of the line positions, asked for before the chart mounts.
+  js("sessionStorage.setItem('talvor.chart.probe', '1'); setTimeout(() => location.reload(), 0);"
+     "return true");
+  ASSERT_TRUE(iterate_until(
+      [&] {
+        return js("const p = window.__talvorChartProbe; return !!p && p.linePrices().length > 3 "
+                  "&& p.marks() > 0") == "true";
+      },
+      std::chrono::seconds(60)))
+      << js("return document.body.innerText");
+  const std::string coin =
+      "(await window.__TALVOR__.invoke('daemon_coins', {})).coins.find(c => c.symbol === "
+      "'BTCUSDT')";
+  EXPECT_EQ(js("const c = " + coin +
+               "; const lines = window.__talvorChartProbe.linePrices();"
+               "return [c.avg_entry, c.tp_price, c.stop_price].every(p => lines.includes(p))"),
+            "true");
+
+  // Pressed on the stop line and dropped 30 px lower.
+  js("const c = " + coin +
+     "; const host = document.querySelector('[data-test=chart-host]').getBoundingClientRect();"
+     "const y = host.top + window.__talvorChartProbe.priceToY(c.stop_price);"
+     "const x = host.left + 200;"
+     "const at = (type, dy, target) => target.dispatchEvent(new MouseEvent(type, "
+     "{bubbles: true, button: 0, clientX: x, clientY: y + dy}));"
+     "const el = document.querySelector('[data-test=chart-host]');"
+     "at('mousedown', 0, el); at('mousemove', 15, el); at('mousemove', 30, el); "
+     "at('mouseup', 30, window); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return !!document.querySelector('[data-test=move-stop]')") == "true"; },
+      std::chrono::seconds(20)));
+  const std::string dropped =
+      js("return Number(document.querySelector('[data-test=stop-price]').value)");
+  snapshot("window-chart-stop-dialog.png");
+  js("document.querySelector('[data-test=stop-move]').click(); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return !document.querySelector('[data-test=move-stop]')") == "true"; },
+      std::chrono::seconds(20)))
+      << js("return document.querySelector('[data-test=move-stop]').innerText");
+  EXPECT_EQ(js("return (" + coin + ").stop_price"), dropped);
+  EXPECT_TRUE(iterate_until(
+      [&] {
+        return js("return window.__talvorChartProbe.linePrices().includes(" + dropped + ")") ==
+               "true";
+      },
+      std::chrono::seconds(20)));
+  snapshot("window-chart-demo.png");
+}
+
 // The terminal a new user meets in the demo, in each language and theme: the
 // stand-in's coins, balances and connections, and a watch list whose prices
 // tick with the stand-in's market, all in the chosen language. Each is kept as
@@ -419,13 +486,13 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
   struct Look {
     std::string locale;
     std::string theme;
-    std::string coins_title;
+    std::string active_tab;
     std::string paused;  // the stand-in's XRPUSDT coin
   };
-  const std::vector<Look> looks{{"ru", "light", "Монеты в работе", "на паузе"},
-                                {"ru", "dark", "Монеты в работе", "на паузе"},
-                                {"en", "light", "Running coins", "paused"},
-                                {"en", "dark", "Running coins", "paused"}};
+  const std::vector<Look> looks{{"ru", "light", "Активные", "пауза"},
+                                {"ru", "dark", "Активные", "пауза"},
+                                {"en", "light", "Active", "paused"},
+                                {"en", "dark", "Active", "paused"}};
   for (const Look& look : looks) {
     SCOPED_TRACE(look.locale + " " + look.theme);
     // The user's choices, as the settings keep them, in force from the page's start.
@@ -458,12 +525,187 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
     const std::string text = js("return document.body.innerText");
     for (const std::string& shown :
          {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
-          std::string("127.0.0.1"), look.coins_title, std::string("SOLUSDT"), look.paused}) {
+          std::string("127.0.0.1"), look.active_tab, std::string("SOLUSDT"), look.paused}) {
       EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
     }
     EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
               "null");
     snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
+  }
+}
+
+// Runs a program to its end with `env` added to this process's environment,
+// the window's loop running meanwhile (a blocked loop starves the web
+// process): its standard output, or a failure with all it said.
+std::string run_program(const std::vector<std::string>& args,
+                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gchar** envp = g_get_environ();
+  for (const auto& [key, value] : env) {
+    envp = g_environ_setenv(envp, key.c_str(), value.c_str(), TRUE);
+  }
+  const fs::path out_file =
+      fs::temp_directory_path() / ("talvor-run-" + std::to_string(::getpid()));
+  const fs::path err_file = out_file.string() + ".err";
+  // Only the standard output is the answer: programs such as zbarimg chat
+  // on their error stream about the session around them.
+  const std::string shell =
+      "exec \"$@\" >'" + out_file.string() + "' 2>'" + err_file.string() + "'";
+  std::vector<char*> sh{const_cast<char*>("sh"), const_cast<char*>("-c"),
+                        const_cast<char*>(shell.c_str()), const_cast<char*>("sh")};
+  sh.insert(sh.end(), argv.begin(), argv.end());
+  GPid pid = 0;
+  GError* error = nullptr;
+  const bool spawned =
+      g_spawn_async(nullptr, sh.data(), envp,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                    nullptr, nullptr, &pid, &error);
+  g_strfreev(envp);
+  if (!spawned) {
+    const std::string message = error->message;
+    g_error_free(error);
+    return args.front() + " did not start: " + message;
+  }
+  struct Exit {
+    bool done = false;
+    int status = 0;
+  } exit;
+  const guint watch = g_child_watch_add(
+      pid,
+      [](GPid, gint status, gpointer data) {
+        auto* e = static_cast<Exit*>(data);
+        e->status = status;
+        e->done = true;
+      },
+      &exit);
+  if (!iterate_until([&] { return exit.done; }, std::chrono::seconds(60))) {
+    ::kill(pid, SIGKILL);
+    iterate_until([&] { return exit.done; }, std::chrono::seconds(10));
+  }
+  if (!exit.done) g_source_remove(watch);  // it would write into this frame later
+  g_spawn_close_pid(pid);
+  const auto read_out = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  };
+  const std::string said = read_out(out_file);
+  const std::string complained = read_out(err_file);
+  if (!exit.done || !WIFEXITED(exit.status) || WEXITSTATUS(exit.status) != 0) {
+    return args.front() + " failed: " + said + "\n" + complained;
+  }
+  return said;
+}
+
+// The settings dialog in the real window against the stand-ins: the pairing
+// QR read back from the screen by a QR reader and joined from a second data
+// folder, a connection added through the wizard and renamed, the server's log
+// read, and every tab in each language and theme kept as a PNG beside the test.
+TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  const auto holds = [this](const std::string& condition) {
+    return iterate_until([&] { return js("return " + condition) == "true"; },
+                         std::chrono::seconds(30));
+  };
+  const auto click = [this, &holds](const std::string& selector) {
+    const std::string element = "document.querySelector(" + json::to_text(selector) + ")";
+    ASSERT_TRUE(holds(element + " !== null && !" + element + ".disabled")) << selector;
+    js(element + ".click(); return true");
+  };
+  const auto fill = [this](const std::string& selector, const std::string& value) {
+    js("const e = document.querySelector(" + json::to_text(selector) +
+       "); e.value = " + json::to_text(value) +
+       "; e.dispatchEvent(new Event('input', {bubbles: true})); return true");
+  };
+
+  ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=tile-phone]"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=detail-phone] button"));
+  ASSERT_TRUE(holds("document.querySelector('[data-test=pairing-qr] svg') !== null"));
+  // The code opens below the tiles, past the dialog's fold.
+  js("document.querySelector('[data-test=pairing-qr]').scrollIntoView({block: 'center'}); "
+     "return true");
+  ASSERT_NO_FATAL_FAILURE(snapshot("settings-pairing-qr.png"));
+  const std::string shown =
+      run_program({"zbarimg", "--raw", "-q",
+                   (fs::path(TALVOR_SCREENSHOT_DIR) / "settings-pairing-qr.png").string()});
+  EXPECT_EQ(json::to_text(shown),
+            js("return document.querySelector('[data-test=pairing-text]').textContent"));
+  ASSERT_TRUE(shown.starts_with("talvor1:")) << shown;
+
+  // A second device: another data folder joins with the code read off the screen.
+  const fs::path second = data_home_ / "second-device";
+  fs::create_directories(second);
+  const std::string invoke = std::string(TALVOR_BUILD_DIR) + "/app/platform/talvor-invoke";
+  const std::vector<std::pair<std::string, std::string>> there{{"XDG_DATA_HOME", second.string()}};
+  EXPECT_EQ(
+      run_program({invoke, "pairing_apply", "{\"code\":" + json::to_text(shown) + "}"}, there),
+      "null");
+  const std::string synced = run_program({invoke, "daemon_sync", "{}"}, there);
+  EXPECT_NE(synced.find(R"("protocol_ok":true)"), std::string::npos) << synced;
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=tile-phone]"));
+  EXPECT_EQ(js("return document.body.innerHTML.includes(" + json::to_text(shown) + ")"), "false");
+
+  // A third connection through the wizard, then renamed from its detail.
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-keys]"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=add-connection]"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=wizard-next]"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=wizard-next]"));
+  fill("[data-test=api-key]", "WindowKey12345");
+  fill("[data-test=api-secret]", "WindowSecret67890");
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=wizard-next]"));
+  fill("[data-test=name]", "Window test");
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=wizard-next]"));
+  ASSERT_TRUE(holds("document.querySelector('[data-test=wizard-done]') !== null"))
+      << js("return document.querySelector('.settings').innerText");
+  ASSERT_NO_FATAL_FAILURE(snapshot("settings-connection-added.png"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=wizard-finish]"));
+  ASSERT_TRUE(holds("document.querySelectorAll('.conns__card').length === 3"));
+  ASSERT_NO_FATAL_FAILURE(click(".conns__card:last-of-type"));
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=tile-rename]"));
+  fill("[data-test=name]", "Renamed in the window");
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=save-name]"));
+  ASSERT_TRUE(holds("document.querySelector('[data-test=rename-form]') === null"));
+  const std::string listed = call_from_page("daemon_connections", "{}");
+  EXPECT_NE(listed.find(R"("label":"Renamed in the window")"), std::string::npos) << listed;
+  EXPECT_EQ(js("return JSON.stringify(localStorage).includes('WindowSecret67890')"), "false");
+
+  // The server's log, as many lines as the server holds.
+  ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-logs]"));
+  ASSERT_TRUE(holds("document.querySelectorAll('.logs__line').length > 0"));
+  EXPECT_EQ(js("return document.querySelectorAll('.logs__line').length"),
+            js("const r = await window.__TALVOR__.invoke('daemon_logs', {limit: 500, level: null});"
+               "return r.lines.length"));
+
+  const std::vector<std::string> tabs{"server", "keys", "notify", "cache", "logs", "reset", "app"};
+  for (const std::string locale : {"ru", "en"}) {
+    for (const std::string theme : {"light", "dark"}) {
+      SCOPED_TRACE(locale + " " + theme);
+      js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+         "); localStorage.setItem('ostel.theme', " + json::to_text(theme) +
+         "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
+      ASSERT_TRUE(iterate_until(
+          [this] {
+            return js("return window.__before === undefined") == "true" &&
+                   screen() == R"("terminal")";
+          },
+          std::chrono::seconds(30)));
+      ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
+      for (const std::string& tab : tabs) {
+        ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-" + tab + "]"));
+        iterate_until([] { return false; }, std::chrono::seconds(1));  // panels load and grow
+        ASSERT_NO_FATAL_FAILURE(snapshot("settings-" + tab + "-" + locale + "-" + theme + ".png"));
+      }
+      // No catalogue key is left untranslated on the last tab either.
+      EXPECT_EQ(js("return document.querySelector('.settings').innerText.match("
+                   "/\\bsettings(\\.[a-z_]+)+\\b/g)"),
+                "null");
+    }
   }
 }
 

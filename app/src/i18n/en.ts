@@ -1,7 +1,12 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import chart from './en/chart';
+import moveDialogs from './en/moveDialogs';
 import labForms from './en/lab';
+import { results as sweepResults, korrivaneResults } from './en/sweepResults';
+import labLists from './en/labLists';
+import labTab from './en/labTab';
 import settings from './en/settings';
 import tabs from './en/tabs';
 import halt from './en/halt';
@@ -69,7 +74,9 @@ export default {
   errors,
   ...labForms,
   tabs,
-  lab: { update_server: 'Update the server', ...labForms.lab },
+  lab: { update_server: 'Update the server', ...labForms.lab, ...labTab.lab, lists: labLists },
+  sweep: { ...labForms.sweep, results: sweepResults },
+  kr: { ...labForms.kr, res: { sides: labTab.sides, ...korrivaneResults } },
   app: {
     loading: 'Loading…',
   },
@@ -210,14 +217,10 @@ export default {
       other_connections: '{n} connection needs attention | {n} connections need attention',
     },
   },
-  chart: {
-    asset: 'Asset',
-    pick_symbol: 'Pick a symbol',
-    no_link: 'no link',
-    reload: 'Reload the candles from the exchange',
-  },
+  chart,
   settings,
   dialogs: {
+    ...moveDialogs,
     working: 'Working…',
     confirm: 'Confirm',
     halt,

@@ -100,7 +100,7 @@ export function sweepFilterNames(filters: readonly SweepFilter[], coinTf: unknow
 }
 
 // A value as short as it reads: at most six decimals, no trailing zeros.
-function short(value: unknown): string {
+export function short(value: unknown): string {
   const n = numberOf(value);
   if (n === null) return '—';
   // Adding 0 turns a negative zero (from rounding -0.0000001) into "0".
