@@ -117,7 +117,8 @@ async function klineTimes(page: Page, count: number): Promise<number[]> {
 // The library's own update on a series of the same length, in a chart of its own.
 async function libraryTimes(page: Page, bars: number, count: number): Promise<number[]> {
   const script = readFileSync(join(import.meta.dirname, '..', 'app', 'node_modules', 'lightweight-charts', 'dist', 'lightweight-charts.standalone.production.js'), 'utf8');
-  await page.addScriptTag({ content: script });
+  // The page's policy refuses inline scripts; the inspector's own evaluation is not bound by it.
+  await page.evaluate(`${script}\n;true`);
   return page.evaluate(
     async ({ bars, count, last, bar }) => {
       const lib = (window as unknown as { LightweightCharts: any }).LightweightCharts;

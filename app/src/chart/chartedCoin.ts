@@ -69,3 +69,22 @@ export function bandLine(coin: CoinStatusView | undefined, interval: string, can
   if (period < 2) return null;
   return { period, bandPct: num(k.band_pct) ?? 0, type: k.line_type === 'hma' ? 'hma' : 'sma' };
 }
+
+// The position's own lines that autoscale keeps in view with the candles: a
+// trader reads the stop and the take against the price, not as labels pinned
+// to the scale's edge. Grid levels and liquidation may lie far off and would
+// squash the candles, so they are left to scrolling.
+export function pricesKeptInView(coin: CoinStatusView | undefined, shown: { avg: boolean; breakeven: boolean; tp: boolean; stop: boolean }): number[] {
+  if (!coin || coin.in_position !== true) return [];
+  const wanted: [boolean, unknown][] = [
+    [shown.avg, coin.avg_entry],
+    [shown.breakeven, coin.breakeven_price],
+    [shown.tp, coin.tp_price],
+    [shown.stop, coin.stop_price],
+  ];
+  return wanted.map(([on, p]) => (on ? num(p) : null)).filter((p): p is number => p !== null && p > 0);
+}
+
+export function widenedRange(range: { minValue: number; maxValue: number }, prices: number[]): { minValue: number; maxValue: number } {
+  return { minValue: Math.min(range.minValue, ...prices), maxValue: Math.max(range.maxValue, ...prices) };
+}

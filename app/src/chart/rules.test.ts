@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { parseToggles, DEFAULT_TOGGLES } from './lineToggles';
 import { isFarMove, readPrice, stopProblem, takeProblem } from './moveChecks';
 import { draggedPrice, nearLine } from './pointerRules';
+import { pricesKeptInView, widenedRange } from './chartedCoin';
+import type { CoinStatusView } from '../stores/coins';
 
 describe('take-profit check', () => {
   it.each([
@@ -73,4 +75,19 @@ describe('grabbing lines', () => {
     [-5, 0.1, null],
     [null, 0.1, null],
   ])('drags %s on a step of %d to %s', (price, step, dropped) => expect(draggedPrice(price, step)).toBe(dropped));
+});
+
+describe('the position lines autoscale keeps in view', () => {
+  const all = { avg: true, breakeven: true, tp: true, stop: true };
+  const coin = { in_position: true, avg_entry: 100, breakeven_price: 101, tp_price: 110, stop_price: 90, grid_prices: [70], liq_price: 50 } as unknown as CoinStatusView;
+  it.each([
+    ['every line shown', coin, all, [100, 101, 110, 90]],
+    ['the stop hidden', coin, { ...all, stop: false }, [100, 101, 110]],
+    ['no stop set', { ...coin, stop_price: null }, all, [100, 101, 110]],
+    ['no position', { ...coin, in_position: false }, all, []],
+  ] as const)('%s', (_name, c, shown, prices) => expect(pricesKeptInView(c as CoinStatusView, shown)).toEqual(prices));
+
+  it('widens the candles range to take them in', () => {
+    expect(widenedRange({ minValue: 95, maxValue: 105 }, [100, 110, 90])).toEqual({ minValue: 90, maxValue: 110 });
+  });
 });
