@@ -10,7 +10,7 @@ import buildInterface from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { labWorld } from '../app/browser/labWorld';
 import { manyRows, pagedRows, resultsJob } from '../app/browser/resultsWorld';
-import { mainThreadTasks, type TraceEvent } from './chromeTrace';
+import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const FRAME_MS = 16.7;
@@ -59,7 +59,7 @@ async function main(): Promise<void> {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const firstPage = Date.now() - openBegin;
 
-  await env.browser.startTracing(page, { categories: ['toplevel', '__metadata'] });
+  await env.browser.startTracing(page, { categories: TRACE_CATEGORIES });
   const scroll = await page.evaluate(
     (total) =>
       new Promise<{ gaps: number[]; ms: number }>((done) => {
