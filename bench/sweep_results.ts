@@ -10,7 +10,7 @@ import buildInterface from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { labWorld } from '../app/browser/labWorld';
 import { manyRows, pagedRows, resultsJob } from '../app/browser/resultsWorld';
-import { mainThreadTasks, type TraceEvent } from './chromeTrace';
+import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const FRAME_MS = 16.7;
@@ -59,7 +59,7 @@ async function main(): Promise<void> {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const firstPage = Date.now() - openBegin;
 
-  await env.browser.startTracing(page, { categories: ['toplevel', '__metadata'] });
+  await env.browser.startTracing(page, { categories: TRACE_CATEGORIES });
   const scroll = await page.evaluate(
     (total) =>
       new Promise<{ gaps: number[]; ms: number }>((done) => {
@@ -88,12 +88,6 @@ async function main(): Promise<void> {
   const drawn = await page.locator('.results-table__row').count();
   const pages = app.callsOf('daemon_sweep_rows').length;
 
-  const sorts: string[] = [];
-  for (const column of ['Drawdown', 'Trades', 'Win rate']) {
-    const ms = await untilRepaint(page, () => page.getByRole('button', { name: new RegExp(`^${column}`) }).click());
-    sorts.push(`${column} ${ms.toFixed(0)} ms`);
-  }
-
   const over = scroll.gaps.filter((g) => g > FRAME_MS).length;
   console.log(`rows ${ROWS.toLocaleString('en-US')}; first page from the click to its painted frame: ${firstPage} ms`);
   console.log(
@@ -101,6 +95,16 @@ async function main(): Promise<void> {
       `longest gap ${Math.max(...scroll.gaps).toFixed(1)} ms, over ${FRAME_MS} ms: ${over}; ${drawn} rows drawn at the end`,
   );
   console.log(`main-thread tasks while scrolling ${tasks.length}, over 16 ms ${longTasks}, longest ${longestTask.toFixed(1)} ms`);
+
+  // Back at the top, where a new order shows.
+  await page.locator('[data-test="results-scroll"]').evaluate((el) => (el.scrollTop = 0));
+  await page.locator('tr[data-row="0"]').waitFor();
+  const sorts: string[] = [];
+  for (const column of ['Drawdown', 'Trades', 'Win rate']) {
+    const ms = await untilRepaint(page, () => page.getByRole('button', { name: new RegExp(`^${column}`) }).click());
+    sorts.push(`${column} ${ms.toFixed(0)} ms`);
+  }
+
   console.log(`sorting, click to the new first row painted: ${sorts.join(', ')}`);
   if (app.pageErrors.length) console.log(`page errors: ${app.pageErrors.join('; ')}`);
   await app.close();
