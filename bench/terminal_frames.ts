@@ -3,50 +3,13 @@
 // and the page itself emitting 50 tickers and one kline every second (what the
 // stand-in's live stream delivers). Prints the main thread's share of one core
 // over the window and the tasks longer than 50 ms. Run with bench/terminal_frames.
-import { writeFileSync } from 'node:fs';
-import type { Browser, Page } from 'playwright-core';
-import { join } from 'node:path';
 import buildInterface from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { terminalWorld } from '../app/browser/terminalWorld';
-import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
+import { measure } from './traceTasks';
 
 const SECONDS = Number(process.env.SECONDS_OF_LOAD ?? 30);
-const LONG_TASK_US = 50_000;
 const SYMBOLS = Array.from({ length: 50 }, (_, i) => (i === 0 ? 'BTCUSDT' : `C${String(i).padStart(2, '0')}USDT`));
-
-interface Measured {
-  name: string;
-  tasks: number;
-  busyMs: number;
-  share: number;
-  longestMs: number;
-  long: number;
-  path: string;
-}
-
-// Traces one window of SECONDS while `start` sets the page going.
-async function measure(page: Page, browser: Browser, name: string, start: () => Promise<void>): Promise<Measured> {
-  const path = join(import.meta.dirname, '..', 'app', 'test-results', `terminal-frames-${name}.json`);
-  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
-  const began = Date.now();
-  await start();
-  await new Promise((done) => setTimeout(done, SECONDS * 1_000 + 500));
-  const windowUs = (Date.now() - began) * 1_000;
-  const trace = await browser.stopTracing();
-  writeFileSync(path, trace);
-  const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
-  const busyUs = tasks.reduce((sum, t) => sum + (t.dur ?? 0), 0);
-  return {
-    name,
-    tasks: tasks.length,
-    busyMs: busyUs / 1e3,
-    share: (busyUs / windowUs) * 100,
-    longestMs: tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3,
-    long: tasks.filter((t) => (t.dur ?? 0) > LONG_TASK_US).length,
-    path,
-  };
-}
 
 async function main(): Promise<void> {
   await buildInterface();
@@ -57,8 +20,8 @@ async function main(): Promise<void> {
   await app.emit('live://status', { connected: true });
   await app.page.waitForTimeout(2_000); // the start's own work is over
 
-  const quiet = await measure(app.page, env.browser, 'quiet', async () => {});
-  const loaded = await measure(app.page, env.browser, 'load', async () => {
+  const quiet = await measure(app.page, env.browser, 'quiet', SECONDS, async () => {});
+  const loaded = await measure(app.page, env.browser, 'load', SECONDS, async () => {
     // The load runs inside the page, on its own timer, as the relay's events would arrive.
     await app.page.evaluate(
       ({ symbols, seconds }) => {

@@ -91,6 +91,7 @@ export interface OpenOptions {
   clock?: 'running' | 'paused';
   storage?: Record<string, string>;
   path?: string; // another page of the bundle, such as a component fixture
+  chartProbe?: boolean; // the chart's read-only view of its line positions
 }
 
 export interface App {
@@ -147,6 +148,11 @@ export async function openApp(env: Environment, options: OpenOptions = {}): Prom
   const storage = { ...options.storage };
   if (options.locale) storage['ostel.locale'] = options.locale;
   if (options.theme) storage['ostel.theme'] = options.theme;
+  if (options.chartProbe) {
+    await page.addInitScript(() => {
+      (window as unknown as Record<string, unknown>).__TALVOR_CHART_PROBE__ = true;
+    });
+  }
   await page.addInitScript((stored: Record<string, string>) => {
     for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
     const w = window as unknown as Record<string, unknown>;

@@ -79,7 +79,7 @@ function columnValue(row: Row, field: string): number | null {
 }
 
 // The page a query asks of the given rows, sorted once per sort key.
-export function pagedRows(rows: readonly Row[]) {
+export function pagedRows(rows: readonly Row[], extra: Record<string, unknown> = {}) {
   const sorted = new Map<string, Row[]>();
   return (args: Record<string, unknown>): Answer => {
     const q = args.query as Query;
@@ -103,7 +103,7 @@ export function pagedRows(rows: readonly Row[]) {
           return v !== null && (range.min === undefined || v >= range.min) && (range.max === undefined || v <= range.max);
         }),
     );
-    return reply({ rows: kept.slice(q.offset, q.offset + q.limit), filtered: kept.length, total: rows.length });
+    return reply({ rows: kept.slice(q.offset, q.offset + q.limit), filtered: kept.length, total: rows.length, ...extra });
   };
 }
 
@@ -118,4 +118,33 @@ export function resultsJob(id: number, request: Record<string, unknown> = result
 
 export function manyRows(count: number): Row[] {
   return Array.from({ length: count }, (_, i) => talvorRow(i));
+}
+
+export const TARGET_SETS = [[], [{ price_pct: 1.5, size_pct: 50 }, { price_pct: 3, size_pct: 50 }]];
+
+export function korrivaneRow(i: number): Record<string, unknown> {
+  const total = Math.round((((i * 29) % 120) - 40) * 100) / 100;
+  return {
+    sma_period: 100 + (i % 20) * 100,
+    line_type: i % 2 === 0 ? 'sma' : 'hma',
+    band_pct: (i % 5) * 0.25,
+    stop_pct: 1 + (i % 4),
+    sides: ['both', 'long_only', 'short_only'][i % 3],
+    candle_type: i % 2 === 0 ? 'heikin_ashi' : 'japanese',
+    target_set: i % 2,
+    first_entry: 'flip_only',
+    net_profit: total,
+    total_return_pct: total,
+    closed_trades: 5 + (i % 60),
+    win_rate_pct: 40 + (i % 50),
+    profit_factor: 0.8 + (i % 10) / 5,
+    max_drawdown_pct: 3 + (i % 25),
+    liquidated: false,
+    min_liq_dist_pct: 20 + (i % 30),
+    margin_skips: 0,
+    lot_skips: i % 9 === 0 ? 2 : 0,
+    targets_cut: i % 9 === 0 ? 1 : 0,
+    oos_return_pct: ((i * 7) % 20) - 5,
+    oos_liquidated: false,
+  };
 }

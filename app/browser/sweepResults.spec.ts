@@ -5,8 +5,8 @@
 // it, and the screens in both languages, both themes and three widths.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, reject, reply, startEnvironment, type App, type Environment, type OpenOptions, type Scenario } from './harness';
-import { labWorld } from './labWorld';
-import { manyRows, pagedRows, resultsJob, resultsRequest } from './resultsWorld';
+import { job, korrivaneRequest, labWorld } from './labWorld';
+import { TARGET_SETS, korrivaneRow, manyRows, pagedRows, resultsJob, resultsRequest } from './resultsWorld';
 
 let env: Environment;
 beforeAll(async () => {
@@ -289,6 +289,82 @@ describe('a sweep still running', () => {
     await app.page.getByRole('button', { name: 'Refresh' }).click();
     await expect.poll(() => queries(app).length).toBe(2);
     expect(lastQuery(app).offset).toBe(0);
+    settled(app);
+    await app.close();
+  });
+});
+
+const KORRIVANE_ROWS = Array.from({ length: 180 }, (_, i) => korrivaneRow(i));
+
+async function openKorrivaneResults(extra: Scenario = {}, options: OpenOptions = {}): Promise<App> {
+  const korrivane = job(7, { kind: 'sweep_korrivane', status: 'done', params_json: JSON.stringify({ ...korrivaneRequest, row_rules: 2, leverage: 3 }) });
+  const scenario = labWorld({
+    daemon_jobs: reply({ jobs: [korrivane], has_more: false }),
+    daemon_korrivane_rows: pagedRows(KORRIVANE_ROWS, { target_sets: TARGET_SETS }),
+    lab_list: reply({ data: [], meta: { last_page: 1 } }),
+    ...extra,
+  });
+  const app = await openApp(env, { scenario, locale: 'en', ...options, path: '/browser/fixtures/lab.html?symbol=BTCUSDT&interval=15' });
+  app.page.setDefaultTimeout(15_000);
+  await app.page.locator('[data-job="7"]').getByRole('button', { name: /Results|Результаты/ }).click();
+  await app.page.locator('[data-test="korrivane-results"]').waitFor();
+  return app;
+}
+const korrivaneQueries = (app: App) => app.callsOf('daemon_korrivane_rows').map((c) => c.args.query as Record<string, unknown>);
+
+describe('the Korrivane results table', () => {
+  it('pages 50 rows at a time by return, sorts only by results, and sends its two filters', async () => {
+    const app = await openKorrivaneResults();
+    await expect.poll(() => korrivaneQueries(app).length).toBe(1);
+    expect(korrivaneQueries(app)[0]).toEqual({ sort: 'profit', desc: true, offset: 0, limit: 50, only_profitable: false, only_passed: false, min_trades: 0 });
+    await expect.poll(() => status(app).textContent()).toContain('180 of 180 · buffer: reversal only');
+    expect(await app.page.locator('[data-test="rules-note"]').allTextContents()).toEqual([
+      'This sweep was computed without the margin check. Run it again to see margin shortfalls.',
+    ]);
+    const scroll = app.page.locator('[data-test="results-scroll"]');
+    await scroll.evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await expect.poll(() => korrivaneQueries(app).map((q) => q.offset)).toEqual([0, 50]);
+
+    // A column without a sort key does not react.
+    await app.page.locator('th[data-col="line"]').click();
+    await app.page.getByRole('button', { name: /^Trades/ }).click();
+    await expect.poll(() => korrivaneQueries(app).at(-1)).toMatchObject({ sort: 'trades', desc: true, offset: 0 });
+    expect(korrivaneQueries(app).filter((q) => q.sort === 'line')).toEqual([]);
+
+    await app.page.locator('[name="only_profitable"]').check();
+    await expect.poll(() => korrivaneQueries(app).at(-1)).toMatchObject({ only_profitable: true, offset: 0 });
+    await app.page.locator('[name="min_trades"]').fill('-3');
+    await app.page.locator('[name="min_trades"]').fill('12');
+    await expect.poll(() => korrivaneQueries(app).at(-1)).toMatchObject({ min_trades: 12 });
+    expect(korrivaneQueries(app).every((q) => (q.min_trades as number) >= 0)).toBe(true);
+    settled(app);
+    await app.close();
+  });
+
+  it('writes the target sets and saves a row to the Lab, then removes it', async () => {
+    const app = await openKorrivaneResults({ lab_save: reply({ favorite_id: 81, report_id: null }), lab_delete: reply(null) });
+    await expect.poll(() => app.page.locator('.results-table__row').count()).toBeGreaterThan(5);
+    const targets = await app.page.locator('.results-table__row td:nth-child(7)').allTextContents();
+    expect(new Set(targets.map((x) => x.trim()))).toEqual(new Set(['none', '+1.5/50% +3/50%']));
+    const save = app.page.locator('tr[data-row="0"] [data-test="save"]');
+    await save.click();
+    await expect.poll(() => save.getAttribute('aria-pressed')).toBe('true');
+    const combo = app.callsOf('lab_save')[0]!.args.combo as Record<string, any>;
+    expect(combo).toMatchObject({ strategy_id: 'korrivane', symbol: 'ETHUSDT', timeframe: '60m', optimization_period_days: 365, report: { strategy: 'korrivane' } });
+    await save.click();
+    await expect.poll(() => app.callsOf('lab_delete').map((c) => c.args)).toEqual([{ favoriteId: 81 }]);
+    settled(app);
+    await app.close();
+  });
+
+  it.each([
+    ['ru', 'dark', 1280, 820],
+    ['en', 'light', 720, 560],
+    ['ru', 'light', 390, 844],
+  ] as const)('looks right: %s %s at %s×%s', async (locale, theme, width, height) => {
+    const app = await openKorrivaneResults({}, { locale, theme, viewport: { width, height } });
+    await expect.poll(() => app.page.locator('.results-table__row').count()).toBeGreaterThan(5);
+    await app.screenshot(`korrivane-results-${locale}-${theme}-${width}`);
     settled(app);
     await app.close();
   });

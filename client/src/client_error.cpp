@@ -5,6 +5,7 @@
 
 #include "talvor/client/pinning.hpp"
 #include "talvor/client/text.hpp"
+#include "talvor/json/error_text.hpp"
 #include "talvor/json/utf8.hpp"
 
 namespace talvor::client {
@@ -22,6 +23,55 @@ constexpr std::string_view kUnauthorizedText =
 constexpr std::string_view kFeatureMissingText =
     "сервер работает на более старой сборке — обновите его";
 constexpr std::string_view kNoReasonText = "сервер не сообщил причину";
+
+// A server's texts go to the interface, the log and a terminal: each is cut
+// to what a person reads, and the control characters a terminal would act on
+// are escaped; its line breaks and spaces stay as the server wrote them. A
+// parameter list is cut too.
+constexpr std::size_t kServerTextChars = 1000;
+constexpr std::size_t kServerListEntries = 64;
+
+std::string shown(std::string_view text) {
+  return json::shown_text(text, kServerTextChars);
+}
+
+void bound(json::Value& value) {
+  switch (value.kind()) {
+    case json::Kind::String:
+      value = json::Value(shown(value.as_string()));
+      return;
+    case json::Kind::Array: {
+      auto& items = value.as_array();
+      if (items.size() > kServerListEntries) items.resize(kServerListEntries);
+      for (json::Value& item : items) bound(item);
+      return;
+    }
+    case json::Kind::Object: {
+      auto& members = value.as_object();
+      if (members.size() > kServerListEntries) members.resize(kServerListEntries);
+      for (auto& member : members) {
+        member.key = shown(member.key);
+        bound(member.value);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+ErrorBody bounded(ErrorBody body) {
+  body.code = shown(body.code);
+  body.message = shown(body.message);
+  proto::RefusalParams params;
+  for (auto& [key, value] : body.params) {
+    if (params.size() == kServerListEntries) break;
+    bound(value);
+    params.insert_or_assign(shown(key), std::move(value));
+  }
+  body.params = std::move(params);
+  return body;
+}
 
 ErrorBody body_of(ErrorCode code, std::string_view message) {
   return ErrorBody::from(Refusal(code, std::string(message)));
@@ -87,13 +137,13 @@ ErrorBody ClientError::to_body() const {
 }
 
 ErrorBody parse_error_body(std::string_view text) {
-  if (auto body = json::from_text<ErrorBody>(text)) return *std::move(body);
+  if (auto body = json::from_text<ErrorBody>(text)) return bounded(*std::move(body));
   if (is_blank(text)) {
     return ErrorBody::from(Refusal::detail(ErrorCode::Refused, std::string(kNoReasonText)));
   }
   // The reply's bytes may be anything (a proxy's page in another encoding); the
   // interface gets text, so each invalid sequence becomes U+FFFD.
-  return ErrorBody::plain(json::lossy_utf8(text));
+  return ErrorBody::plain(shown(json::lossy_utf8(text)));
 }
 
 bool is_pin_mismatch(const ErrorChain& failure) {

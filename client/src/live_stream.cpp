@@ -243,10 +243,53 @@ net::awaitable<void> forward_ops(StreamOpChannel& ops, TaskState& task, InputCha
   }
 }
 
-net::awaitable<bool> send_op(WebSocket& ws, const proto::WsClientOp& op) {
+// How a write of the task ended.
+enum class Written : std::uint8_t { Done, Failed, TimedOut };
+
+// Runs one write that must end within `limit`: a server that stops reading
+// would otherwise hold the write, and with it the pump (which then hears
+// neither its silence nor anything else), for good. When the limit passes
+// first, the socket is closed, which ends the write.
+template <class Write>
+net::awaitable<Written> write_within(WebSocket& ws, std::chrono::milliseconds limit, Write write) {
+  auto ended = std::make_shared<bool>(false);
+  auto timed_out = std::make_shared<bool>(false);
+  net::steady_timer watchdog(co_await net::this_coro::executor, limit);
+  watchdog.async_wait([&ws, ended, timed_out](const boost::system::error_code& ec) {
+    if (ec || *ended) return;
+    *timed_out = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws).socket().close(ignored);
+  });
+  const beast::error_code ec = co_await write();
+  *ended = true;
+  watchdog.cancel();
+  if (*timed_out) co_return Written::TimedOut;
+  co_return ec ? Written::Failed : Written::Done;
+}
+
+net::awaitable<Written> send_op(WebSocket& ws, const TaskState& task, const proto::WsClientOp& op) {
   ws.text(true);
-  auto [ec, _] = co_await ws.async_write(net::buffer(json::to_text(op)), use_tuple);
-  co_return !ec;
+  const std::string text = json::to_text(op);
+  co_return co_await write_within(
+      ws, task.settings.idle_limit, [&]() -> net::awaitable<beast::error_code> {
+        auto [ec, _] = co_await ws.async_write(net::buffer(text), use_tuple);
+        co_return ec;
+      });
+}
+
+net::awaitable<Written> send_ping(WebSocket& ws, const TaskState& task) {
+  co_return co_await write_within(ws, task.settings.idle_limit,
+                                  [&]() -> net::awaitable<beast::error_code> {
+                                    auto [ec] = co_await ws.async_ping({}, use_tuple);
+                                    co_return ec;
+                                  });
+}
+
+// The reason a failed write gives for the connection's end.
+std::string write_failure(Written written, std::string_view failed) {
+  if (written == Written::TimedOut) return "сервер не принимает данные";
+  return std::string(failed);
 }
 
 void log_unknown_frame(const TaskState& task, const std::string& error) {
@@ -278,12 +321,14 @@ net::awaitable<std::string> serve(WebSocket& ws, TaskState& task, InputChannel& 
     } else if (std::holds_alternative<IdleFired>(input)) {
       co_return "сервер не отвечает";
     } else if (std::holds_alternative<PingDue>(input)) {
-      if (auto [ping_ec] = co_await ws.async_ping({}, use_tuple); ping_ec) {
-        co_return "не удалось отправить пинг";
+      if (const Written w = co_await send_ping(ws, task); w != Written::Done) {
+        co_return write_failure(w, "не удалось отправить пинг");
       }
     } else if (auto* op = std::get_if<OpInput>(&input)) {
       task.last_op = op->op;
-      if (!co_await send_op(ws, op->op)) co_return "не удалось отправить команду";
+      if (const Written w = co_await send_op(ws, task, op->op); w != Written::Done) {
+        co_return write_failure(w, "не удалось отправить команду");
+      }
     } else {
       co_return "клиент остановлен";
     }
@@ -302,16 +347,25 @@ net::awaitable<std::string> serve_then_close(WebSocket& ws, TaskState& task, Inp
 
 net::awaitable<std::string> pump(WebSocket& ws, TaskState& task, StreamOpChannel& ops,
                                  StreamEventChannel& events) {
-  if (task.last_op && !co_await send_op(ws, *task.last_op)) {
-    co_return "не удалось восстановить подписку";
+  if (task.last_op) {
+    if (const Written w = co_await send_op(ws, task, *task.last_op); w != Written::Done) {
+      co_return write_failure(w, "не удалось восстановить подписку");
+    }
   }
   if (task.carried_op) {
     task.last_op = std::exchange(task.carried_op, std::nullopt);
-    if (!co_await send_op(ws, *task.last_op)) co_return "не удалось отправить команду";
+    if (const Written w = co_await send_op(ws, task, *task.last_op); w != Written::Done) {
+      co_return write_failure(w, "не удалось отправить команду");
+    }
   }
   task.idle_deadline = Clock::now() + task.settings.idle_limit;
-  ws.control_callback([&task](websocket::frame_type, beast::string_view) {
-    task.idle_deadline = Clock::now() + task.settings.idle_limit;
+  // A pong answers the task's own ping, so the server still reads; a ping of
+  // the server's own proves nothing of the kind (a server that sends pings
+  // without pause and reads nothing would otherwise never fall silent).
+  ws.control_callback([&task](websocket::frame_type kind, beast::string_view) {
+    if (kind == websocket::frame_type::pong) {
+      task.idle_deadline = Clock::now() + task.settings.idle_limit;
+    }
   });
 
   InputChannel inputs(co_await net::this_coro::executor, 0);

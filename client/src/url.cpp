@@ -26,6 +26,14 @@ bool is_ipv4(std::string_view text) {
   return inet_pton(AF_INET, std::string(text).c_str(), out.data()) == 1;
 }
 
+// The system resolver also reads the old forms of an IPv4 address as one:
+// fewer parts, hexadecimal and octal ("0x7f.1", "127.1", "017700000001").
+bool reads_as_ipv4_somewhere(std::string_view text) {
+  if (holds_nul(text)) return false;
+  in_addr out{};
+  return inet_aton(std::string(text).c_str(), &out) != 0;
+}
+
 bool is_bracketed_ipv6(std::string_view text) {
   if (text.size() < 3 || text.front() != '[' || text.back() != ']' || holds_nul(text)) return false;
   std::array<unsigned char, 16> out{};
@@ -65,10 +73,12 @@ bool is_ip_literal(std::string_view host) {
 }
 
 bool is_valid_host(std::string_view host) {
-  // A name made only of digits and dots that is no IPv4 address ("1.2.3")
-  // would be read as one by some resolvers: refuse it.
+  // A host is read one way everywhere: an address only in its strict form,
+  // and a name that some resolver would read as an address ("1.2.3",
+  // "0x7f.1") is neither.
   if (is_ip_literal(host)) return true;
   if (host.find_first_not_of("0123456789.") == std::string_view::npos) return false;
+  if (reads_as_ipv4_somewhere(host)) return false;
   return is_host_name(host);
 }
 

@@ -105,6 +105,13 @@ TEST(TransportDetail, CleansUrlsAndWhiteSpace) {
   for (const auto& [text, detail] : cases) EXPECT_EQ(client::transport_detail(text), detail);
 }
 
+// "1,1,…,1": `count` ones.
+std::string ones(int count) {
+  std::string out = "1";
+  for (int i = 1; i < count; ++i) out += ",1";
+  return out;
+}
+
 struct ParseCase {
   const char* name;
   std::string text;
@@ -131,9 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"white space only", " \r\n\t ",
                   R"({"code":"refused","params":{"detail":"сервер не сообщил причину"},)"
                   R"("message":"сервер не сообщил причину"})"},
-        ParseCase{"plain text keeps its white space", "  Bad Gateway\n",
-                  R"({"code":"refused","params":{"detail":"  Bad Gateway\n"},)"
-                  R"("message":"  Bad Gateway\n"})"},
+        ParseCase{"plain text keeps its white space", "  Bad Gateway\r\n\t",
+                  R"({"code":"refused","params":{"detail":"  Bad Gateway\r\n\t"},)"
+                  R"("message":"  Bad Gateway\r\n\t"})"},
+        ParseCase{"terminal controls in every text are escaped, backslashes kept",
+                  R"({"code":"x\u001b","params":{"k\u0007":["a\u009b2J",{"n":"\\"}]},)"
+                  R"("message":"a\u001b[31mred\r\nb\u007f"})",
+                  R"({"code":"x\\u{1b}","params":{"k\\u{7}":["a\\u{9b}2J",{"n":"\\"}]},)"
+                  R"("message":"a\\u{1b}[31mred\r\nb\\u{7f}"})"},
+        ParseCase{"plain text with terminal controls", "\x1b]0;title\x07 \xc2\x9b 2J",
+                  R"({"code":"refused","params":{"detail":"\\u{1b}]0;title\\u{7} \\u{9b} 2J"},)"
+                  R"("message":"\\u{1b}]0;title\\u{7} \\u{9b} 2J"})"},
+        ParseCase{"a message of 4 MB is cut to 1000 characters",
+                  R"({"code":"x","message":")" + std::string(4 << 20, 'm') + R"("})",
+                  R"({"code":"x","message":")" + std::string(1000, 'm') + "…\"}"},
+        ParseCase{"plain text of 4 MB is cut to 1000 characters", std::string(4 << 20, 'p'),
+                  R"({"code":"refused","params":{"detail":")" + std::string(1000, 'p') +
+                      R"(…"},"message":")" + std::string(1000, 'p') + "…\"}"},
+        ParseCase{"a list of parameters is cut to 64",
+                  R"({"code":"x","params":{"a":[)" + ones(100) + R"(]},"message":"m"})",
+                  R"({"code":"x","params":{"a":[)" + ones(64) + R"(]},"message":"m"})"},
         ParseCase{"json that is no error body", R"({"code":5})",
                   R"({"code":"refused","params":{"detail":"{\"code\":5}"},)"
                   R"("message":"{\"code\":5}"})"},

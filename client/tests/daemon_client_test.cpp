@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "refused", no_reason},
         FailureCase{"502 plain text kept whole", status(502, "  Bad Gateway\n", "text/plain"),
                     kProbe, FailureCase::Aim::Standin, "refused", "  Bad Gateway\n"},
+        FailureCase{"502 terminal escape escaped", status(502, "\x1b[2Jgone\n", "text/plain"),
+                    kProbe, FailureCase::Aim::Standin, "refused", "\\u{1b}[2Jgone\n"},
         FailureCase{"503 invalid UTF-8 replaced", status(503, "bad \xff byte", "text/plain"),
                     kProbe, FailureCase::Aim::Standin, "refused", "bad \uFFFD byte"},
         FailureCase{"redirect not followed", status(302, ""), kProbe, FailureCase::Aim::Standin,

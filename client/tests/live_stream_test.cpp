@@ -215,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{.name = "silent_server",
                             .behaviour = WsBehaviour::Silent,
                             .reason_holds = "сервер не отвечает"},
+                    // Its pings prove nothing: it never reads, so it never
+                    // answers the stream's own.
+                    EndCase{.name = "server_floods_pings_and_never_reads",
+                            .behaviour = WsBehaviour::PingFlood,
+                            .reason_holds = "сервер не"},
                     EndCase{.name = "server_closes",
                             .behaviour = WsBehaviour::CloseAtOnce,
                             .reason_holds = "сервер закрыл соединение"},

@@ -350,4 +350,80 @@ TEST_F(StandinTest, DemoStateReadsBackAndAddsUp) {
   }
 }
 
+// The demo's market holds together as a trader checks it: every timeframe's
+// candle under way closes at the same price, a day's candle is made of its
+// hours, the coins in position sit around that price, and the charted coin
+// has closed cycles in the history a chart shows first.
+TEST_F(StandinTest, DemoMarketAndCoinsHoldTogether) {
+  constexpr std::int64_t kHour = 3'600'000;
+  // Mid-day, mid-minute.
+  constexpr std::int64_t now = 1'767'225'600'000 + 13 * kHour + 17 * 60'000 + 23'000;
+  change_state([&](auto& state) { talvor::standin::seed_demo(state, now); });
+  const auto c = client();
+
+  const auto last_of = [&](const char* interval) {
+    const auto page =
+        run(client::klines(c, 0, {.symbol = "BTCUSDT", .interval = interval, .limit = 3}));
+    EXPECT_TRUE(page && !page->klines.empty()) << interval;
+    return page->klines.back();
+  };
+  const double price = last_of("1").close;
+  for (const char* interval : {"5", "15", "60", "240", "D"}) {
+    const auto live = last_of(interval);
+    EXPECT_LE(live.start_ts_ms, now) << interval;
+    EXPECT_NEAR(live.close, price, price * 1e-12) << interval;
+    EXPECT_GE(live.high, price) << interval;
+    EXPECT_LE(live.low, price) << interval;
+  }
+
+  const std::int64_t day_start = now / (24 * kHour) * (24 * kHour) - 24 * kHour;
+  const auto day = run(client::klines(
+      c, 0, {.symbol = "BTCUSDT", .interval = "D", .limit = 1, .end_ms = day_start + 24 * kHour}));
+  const auto hours = run(client::klines(
+      c, 0,
+      {.symbol = "BTCUSDT", .interval = "60", .limit = 24, .end_ms = day_start + 24 * kHour}));
+  ASSERT_TRUE(day && hours);
+  ASSERT_EQ(day->klines.size(), 1u);
+  ASSERT_EQ(hours->klines.size(), 24u);
+  const auto& d = day->klines.front();
+  EXPECT_EQ(d.start_ts_ms, hours->klines.front().start_ts_ms);
+  EXPECT_DOUBLE_EQ(d.open, hours->klines.front().open);
+  EXPECT_DOUBLE_EQ(d.close, hours->klines.back().close);
+  double high = 0;
+  double low = d.open * 10;
+  for (const auto& h : hours->klines) {
+    high = std::max(high, h.high);
+    low = std::min(low, h.low);
+  }
+  EXPECT_DOUBLE_EQ(d.high, high);
+  EXPECT_DOUBLE_EQ(d.low, low);
+
+  const auto coins = run(client::coins(c, client::CoinsOf::AllConnections));
+  ASSERT_TRUE(coins);
+  for (const auto& coin : coins->coins) {
+    if (!coin.in_position) continue;
+    SCOPED_TRACE(coin.symbol);
+    const auto candle = run(
+        client::klines(c, coin.connection, {.symbol = coin.symbol, .interval = "1", .limit = 1}));
+    ASSERT_TRUE(candle && !candle->klines.empty());
+    const double now_price = candle->klines.back().close;
+    EXPECT_GT(*coin.tp_price, now_price);
+    EXPECT_GT(*coin.avg_entry, now_price);
+    EXPECT_LT(*coin.avg_entry, now_price * 1.06);
+    ASSERT_TRUE(coin.stop_price);
+    EXPECT_LT(*coin.stop_price, now_price);
+    EXPECT_GT(*coin.stop_price, coin.liq_price.value_or(0));
+    for (std::size_t i = coin.grid_filled; i < coin.grid_prices.size(); ++i)
+      EXPECT_LT(coin.grid_prices[i], now_price) << "open order " << i;
+    EXPECT_GE(coin.grid_prices[coin.grid_filled - 1], now_price) << "the last fill";
+  }
+
+  const auto journal = run(client::trades(c, 0, {.limit = 200, .symbol = "BTCUSDT"}));
+  ASSERT_TRUE(journal);
+  const auto closes_in_view = std::ranges::count_if(journal->trades, [&](const auto& t) {
+    return t.pnl && t.ts_ms > now - 50 * kHour && t.ts_ms < now;
+  });
+  EXPECT_GE(closes_in_view, 1);
+}
+
 }  // namespace

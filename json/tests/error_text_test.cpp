@@ -59,6 +59,37 @@ INSTANTIATE_TEST_SUITE_P(
                               }()}),
     [](const auto& c) { return std::string(c.param.name); });
 
+// A server's own text shown as text: bounded, its white space and backslashes
+// as written, only what a terminal would act on escaped.
+struct ShownCase {
+  const char* name;
+  std::string text;
+  std::size_t max_chars;
+  std::string shown;
+  friend void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ShownText : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownText, CutsAndEscapesOnce) {
+  const std::string once = json::shown_text(GetParam().text, GetParam().max_chars);
+  EXPECT_EQ(once, GetParam().shown);
+  // Shown again (a text that passes two layers) it stays as it is.
+  EXPECT_EQ(json::shown_text(once, GetParam().max_chars), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownText,
+    testing::Values(
+        ShownCase{"plain", "Bad Gateway", 20, "Bad Gateway"},
+        ShownCase{"white_space_and_backslashes_kept", " a\r\n\tb\\n ", 20, " a\r\n\tb\\n "},
+        ShownCase{"c0_del_and_c1_escaped", std::string("\x1b[2J\0\x7f\xc2\x9b\xc2\xa0", 10), 80,
+                  "\\u{1b}[2J\\u{0}\\u{7f}\\u{9b}\xc2\xa0"},
+        ShownCase{"cut_counts_characters", cyrillic(11), 10, cyrillic(10) + "…"},
+        ShownCase{"an_escape_that_would_pass_the_limit_is_left_out", "abcd\x1b", 9, "abcd…"},
+        ShownCase{"exactly_at_the_limit", "abcd\x1b", 10, "abcd\\u{1b}"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 // A huge value of every reader that quotes one: the message stays short and
 // holds no raw control byte.
 TEST(QuotedInError, ReadersQuoteAHugeValueShortAndPrintable) {

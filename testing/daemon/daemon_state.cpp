@@ -145,16 +145,12 @@ void DaemonState::archive_coin(std::int64_t connection, const std::string& symbo
   }
 }
 
-void DaemonState::open_position(proto::CoinStatusView& coin, std::uint32_t filled,
-                                std::optional<std::int64_t> since) {
-  const auto& config = coin.config;
-  const double price = price_of(coin.symbol);
+GridLevels grid_for(const proto::CoinConfig& config, double entry_price) {
   const double budget = config.margin * std::max(config.leverage, 1.0);
   // The cycle's grid: the entry order, then the averaging orders below it,
   // each costing the multiplier more than the one before.
   double cost = engine::base_cost(config.orders, budget, config.multiplier_pct);
-  coin.grid_prices = {price};
-  coin.grid_qty = {cost / price};
+  GridLevels grid{{entry_price}, {cost / entry_price}};
   const double coef =
       config.grid_shape == engine::GridShape::Power ? config.power_coef : config.log_coef;
   // A coin's order count was checked against the grid's cap when it started.
@@ -163,10 +159,20 @@ void DaemonState::open_position(proto::CoinStatusView& coin, std::uint32_t fille
           .value();
   for (double depth : depths) {
     cost *= 1 + config.multiplier_pct / 100;
-    const double level = price * (1 - depth);
-    coin.grid_prices.push_back(level);
-    coin.grid_qty.push_back(cost / level);
+    const double level = entry_price * (1 - depth);
+    grid.prices.push_back(level);
+    grid.qty.push_back(cost / level);
   }
+  return grid;
+}
+
+void DaemonState::open_position(proto::CoinStatusView& coin, std::uint32_t filled,
+                                std::optional<double> entry_price,
+                                const std::vector<std::int64_t>& fill_times) {
+  const double price = entry_price.value_or(price_of(coin.symbol));
+  GridLevels grid = grid_for(coin.config, price);
+  coin.grid_prices = std::move(grid.prices);
+  coin.grid_qty = std::move(grid.qty);
   filled =
       std::clamp<std::uint32_t>(filled, 1, static_cast<std::uint32_t>(coin.grid_prices.size()));
   const std::int64_t cycle = next_cycle_id++;
@@ -177,8 +183,7 @@ void DaemonState::open_position(proto::CoinStatusView& coin, std::uint32_t fille
     const double q = coin.grid_qty[i];
     qty += q;
     spent += at * q;
-    const std::int64_t when =
-        since ? *since + static_cast<std::int64_t>(i) * 5 * 3'600'000 : now_ms;
+    const std::int64_t when = i < fill_times.size() ? fill_times[i] : now_ms;
     trades.push_back({next_trade_id++, coin.connection, coin.symbol, when,
                       i == 0 ? "entry" : "grid_add", q, at, at * q * kTakerFee, std::nullopt, cycle,
                       "long"});
@@ -188,11 +193,11 @@ void DaemonState::open_position(proto::CoinStatusView& coin, std::uint32_t fille
   coin.side = proto::PositionSide::Long;
   coin.avg_entry = avg;
   coin.qty = qty;
-  coin.tp_price = avg * (1 + config.tp_pct / 100);
+  coin.tp_price = avg * (1 + coin.config.tp_pct / 100);
   coin.targets = {{*coin.tp_price, qty}};
   coin.breakeven_price = avg * (1 + 2 * kTakerFee);
-  if (config.leverage > 1) coin.liq_price = avg * (1 - 0.9 / config.leverage);
-  coin.grid_total = config.orders;
+  if (coin.config.leverage > 1) coin.liq_price = avg * (1 - 0.9 / coin.config.leverage);
+  coin.grid_total = coin.config.orders;
   coin.grid_filled = filled;
 }
 
@@ -236,38 +241,10 @@ const proto::InstrumentView* DaemonState::find_instrument(const std::string& sym
   return nullptr;
 }
 
-double market_noise(std::string_view symbol, std::int64_t index, int draw) {
-  std::uint64_t x = std::hash<std::string_view>{}(symbol) ^
-                    (static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ULL) ^
-                    (static_cast<std::uint64_t>(draw) << 56);
-  // splitmix64's finaliser: neighbouring inputs give unrelated outputs.
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  return static_cast<double>(x >> 11) / static_cast<double>(1ULL << 52) - 1.0;
-}
-
-double market_price(std::string_view symbol, double base, std::int64_t at_ms) {
-  const double minutes = static_cast<double>(at_ms) / 60'000.0;
-  // Swings from minutes to weeks whose lengths never line up, the longer ones
-  // wider as a random walk's would be, and a jitter of each minute.
-  constexpr struct {
-    double minutes, share, phase;
-  } swings[] = {{7, 0.0006, 0.4},    {31, 0.0013, 1.3},   {97, 0.0022, 2.1},  {331, 0.0041, 0.7},
-                {1187, 0.0078, 2.9}, {4111, 0.0145, 1.9}, {13999, 0.027, 0.2}};
-  double move = 0.0003 * market_noise(symbol, at_ms / 60'000, 0);
-  // Each symbol has swings of its own timing, so coins do not move in step.
-  std::int64_t which = 0;
-  for (const auto& s : swings) {
-    const double own_phase = 3.0 * market_noise(symbol, which++, 5);
-    move += s.share * std::sin(minutes / s.minutes + s.phase + own_phase);
-  }
-  return base * (1.0 + move);
-}
-
 double DaemonState::price_of(const std::string& symbol) const {
   const auto* known = find_instrument(symbol);
-  return known ? known->last_price.value_or(100.0) : 100.0;
+  const double base = known ? known->last_price.value_or(100.0) : 100.0;
+  return MarketPath(symbol, base).price_at(now_ms);
 }
 
 std::vector<proto::WireKline> DaemonState::klines(const std::string& symbol,
@@ -276,20 +253,13 @@ std::vector<proto::WireKline> DaemonState::klines(const std::string& symbol,
   std::vector<proto::WireKline> out;
   const auto* known = find_instrument(symbol);
   if (known == nullptr || interval_ms <= 0) return out;
-  const double base = known->last_price.value_or(100.0);
+  const MarketPath path(symbol, known->last_price.value_or(100.0));
   const std::int64_t last_start = (end_ms / interval_ms - 1) * interval_ms;
   for (std::uint32_t i = limit; i > 0; --i) {
     const std::int64_t start = last_start - static_cast<std::int64_t>(i - 1) * interval_ms;
-    const std::int64_t n = start / interval_ms;
-    const double open = market_price(symbol, base, start);
-    const double close = market_price(symbol, base, start + interval_ms);
-    // Wicks as long as the candle's time lets the price wander.
-    const double reach = 0.0004 * std::sqrt(static_cast<double>(interval_ms) / 60'000.0) *
-                         (0.5 + std::abs(market_noise(symbol, n, 1)));
-    const double high = std::max(open, close) * (1 + reach * std::abs(market_noise(symbol, n, 2)));
-    const double low = std::min(open, close) * (1 - reach * std::abs(market_noise(symbol, n, 3)));
-    const double volume = 10.0 * (1.2 + market_noise(symbol, n, 4));
-    out.push_back({start, open, high, low, close, volume, volume * close});
+    // A candle that has not begun yet is not there; the one under way goes as far as now.
+    if (start > now_ms) break;
+    out.push_back(path.candle(start, interval_ms, now_ms));
   }
   return out;
 }

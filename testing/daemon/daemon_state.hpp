@@ -18,6 +18,7 @@
 
 #include "access_token.hpp"
 #include "lab_work.hpp"
+#include "market_path.hpp"
 #include "talvor/engine/timeframe.hpp"
 #include "talvor/proto/archive.hpp"
 #include "talvor/proto/cache_stats.hpp"
@@ -37,14 +38,6 @@ inline constexpr std::int64_t kStandinNowMs = 1'760'000'000'000;
 
 // The length of one candle of the timeframe.
 std::int64_t interval_ms(engine::Timeframe tf);
-
-// The stand-in's synthetic market, a function of time alone: every timeframe's
-// candles and the tickers agree on the price at a moment, and the same times
-// always give the same candles, so pages fetched apart fit together.
-// A draw in [-1, 1) for a symbol, an index and a draw number; the price of a
-// symbol whose instrument lists `base`, at a moment.
-double market_noise(std::string_view symbol, std::int64_t index, int draw);
-double market_price(std::string_view symbol, double base, std::int64_t at_ms);
 
 class DaemonState {
  public:
@@ -97,15 +90,19 @@ class DaemonState {
   // Closes a coin's position at the instrument's price: the journal books
   // the close and the coin's result grows by it.
   void close_position(proto::CoinStatusView& coin, double share, std::string kind);
-  // Opens a position at the instrument's price with the first `filled` orders
-  // of the coin's grid filled, booked in the journal at `since` and five hours
-  // apart (all now when none is given).
+  // Opens a position with the first `filled` orders of the coin's grid filled,
+  // its entry at `entry_price` (the market's price now when none is given),
+  // each fill booked in the journal at its time in `fill_times` (now when
+  // there is none).
   void open_position(proto::CoinStatusView& coin, std::uint32_t filled = 1,
-                     std::optional<std::int64_t> since = std::nullopt);
+                     std::optional<double> entry_price = std::nullopt,
+                     const std::vector<std::int64_t>& fill_times = {});
 
   const proto::InstrumentView* find_instrument(const std::string& symbol) const;
+  // The market's price of a symbol now.
   double price_of(const std::string& symbol) const;
-  // Candles of a known symbol, one per interval, the last one ending before `end_ms`.
+  // Candles of a known symbol, one per interval, the last one ending before
+  // `end_ms`; none begins after now, and the one under way goes up to now.
   std::vector<proto::WireKline> klines(const std::string& symbol, std::int64_t interval_ms,
                                        std::uint32_t limit, std::int64_t end_ms) const;
 
@@ -113,6 +110,14 @@ class DaemonState {
   // Job 1: a finished Talvor sweep, so the lab has rows from the start.
   void seed_finished_sweep();
 };
+
+// A coin's grid from an entry price: the entry order, then the averaging
+// orders below it, with the quantity each buys.
+struct GridLevels {
+  std::vector<double> prices;
+  std::vector<double> qty;
+};
+GridLevels grid_for(const proto::CoinConfig& config, double entry_price);
 
 // The masked form the server shows of a key.
 std::string masked(const std::string& key);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "market_path.hpp"
 
 namespace talvor::standin {
 namespace {
@@ -56,42 +59,87 @@ proto::CoinConfig config_for(std::string symbol, engine::Timeframe interval, dou
   return c;
 }
 
-// Closed cycles of one coin between `from` and `to`: an entry, sometimes
-// averaging orders, and an exit that books the cycle's result.
-void journal_cycles(DaemonState& state, Dice& dice, std::int64_t connection,
-                    const proto::CoinConfig& config, std::int64_t from, std::int64_t to) {
-  const double price = state.price_of(config.symbol);
+constexpr std::int64_t kStep = 5 * 60'000;  // how often the cycles look at the market
+constexpr std::int64_t kLongestCycle = 6 * kDay;
+
+// Closed cycles of one coin between `from` and `to`, traded on the stand-in's
+// market: an entry at the price of its moment, averaging orders where the
+// price fell to them, and an exit where it rose to the take (or, after a long
+// wait, by hand at the price then). A cycle still open at `to` is left out,
+// or, with `close_at_end`, closed by hand there: a running coin's user closed
+// it to start the open one, so the chart's recent history always shows one.
+// The time after the last closed cycle.
+std::int64_t journal_cycles(DaemonState& state, Dice& dice, std::int64_t connection,
+                            const proto::CoinConfig& config, std::int64_t from, std::int64_t to,
+                            bool close_at_end = false) {
+  const auto* instrument = state.find_instrument(config.symbol);
+  const MarketPath market(config.symbol,
+                          instrument ? instrument->last_price.value_or(100.0) : 100.0);
   const double notional = config.margin * config.leverage / config.orders;
-  for (std::int64_t at = from + static_cast<std::int64_t>(dice.next() * kDay); at < to;) {
+  std::int64_t at = from + static_cast<std::int64_t>(dice.next() * kHour * 6) / kStep * kStep;
+  std::int64_t after_last = from;
+  while (at < to) {
     const std::int64_t cycle = state.next_cycle_id++;
-    const double entry = price * (0.94 + 0.12 * dice.next());
+    const std::size_t first_trade = state.trades.size();
+    const double entry = market.price_at(at);
     double qty = notional / entry;
     double cost = entry * qty;
     state.trades.push_back({0, connection, config.symbol, at, "entry", qty, entry,
                             entry * qty * kFee, std::nullopt, cycle, "long"});
-    const int adds = dice.next() < 0.5 ? 0 : (dice.next() < 0.7 ? 1 : 2);
-    for (int i = 1; i <= adds; ++i) {
-      const double level = entry * (1 - config.coverage_pct / 100 * i / (config.orders - 1));
-      const double add = qty * 1.4;
-      at += static_cast<std::int64_t>((2 + 10 * dice.next()) * kHour);
-      state.trades.push_back({0, connection, config.symbol, at, "grid_add", add, level,
-                              level * add * kFee, std::nullopt, cycle, "long"});
-      qty += add;
-      cost += level * add;
+    std::uint32_t next = 1;
+    bool closed = false;
+    std::int64_t t = at;
+    while (!closed && (t += kStep) < to) {
+      const double price = market.price_at(t);
+      for (; next < config.orders; ++next) {
+        const double level = entry * (1 - config.coverage_pct / 100 * next / (config.orders - 1));
+        if (price > level) break;
+        const double add = qty * 1.4;
+        state.trades.push_back({0, connection, config.symbol, t, "grid_add", add, level,
+                                level * add * kFee, std::nullopt, cycle, "long"});
+        qty += add;
+        cost += level * add;
+      }
+      const double avg = cost / qty;
+      const double take = avg * (1 + config.tp_pct / 100);
+      const bool by_hand = t - at > kLongestCycle || (close_at_end && t + kStep >= to);
+      if (price < take && !by_hand) continue;
+      const double exit = by_hand ? price : take;
+      const double fee = exit * qty * kFee;
+      state.trades.push_back(
+          {0, connection, config.symbol, t,
+           by_hand ? "manual_close" : (dice.next() < 0.3 ? "trail_close" : "tp_close"), qty, exit,
+           fee, (exit - avg) * qty - fee, cycle, "long"});
+      closed = true;
     }
-    const bool by_hand = dice.next() < 0.08;
-    const double avg = cost / qty;
-    const double exit =
-        by_hand ? avg * (0.985 + 0.01 * dice.next()) : avg * (1 + config.tp_pct / 100);
-    at += static_cast<std::int64_t>((3 + 30 * dice.next()) * kHour);
-    if (at >= to) break;
-    const double fee = exit * qty * kFee;
-    state.trades.push_back(
-        {0, connection, config.symbol, at,
-         by_hand ? "manual_close" : (dice.next() < 0.3 ? "trail_close" : "tp_close"), qty, exit,
-         fee, (exit - avg) * qty - fee, cycle, "long"});
-    at += static_cast<std::int64_t>((4 + 40 * dice.next()) * kHour);
+    if (!closed) {
+      state.trades.resize(first_trade);
+      break;
+    }
+    after_last = t;
+    at = t + (1 + static_cast<std::int64_t>(dice.next() * 8)) * kHour / kStep * kStep;
   }
+  return after_last;
+}
+
+// The moments the fills of an open position were made: each the moment after
+// the one before when the market came nearest its price.
+std::vector<std::int64_t> fill_times(const MarketPath& market, const std::vector<double>& prices,
+                                     std::int64_t from, std::int64_t to) {
+  std::vector<std::int64_t> times;
+  std::int64_t start = from;
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    // Leave room for the fills still to come.
+    const std::int64_t end = to - static_cast<std::int64_t>(prices.size() - 1 - i) * kHour;
+    std::int64_t best = start;
+    for (std::int64_t t = start; t < end; t += kStep) {
+      if (std::abs(market.price_at(t) - prices[i]) < std::abs(market.price_at(best) - prices[i]))
+        best = t;
+    }
+    times.push_back(best);
+    start = best + kStep;
+  }
+  return times;
 }
 
 // What the journal books for one coin up to `until`.
@@ -103,6 +151,27 @@ double booked(const DaemonState& state, std::int64_t connection, const std::stri
       sum += *t.pnl;
   }
   return sum;
+}
+
+// A position that sits where the market is now: the price has fallen just
+// through its last filled order, so the average and the take are above it
+// and the orders still open below; the fills were made when the market stood
+// at their prices, and the stop waits below the next open order.
+void place_position(DaemonState& state, proto::CoinStatusView& coin, std::uint32_t filled,
+                    std::int64_t from, std::int64_t now) {
+  const double price = state.price_of(coin.symbol);
+  const GridLevels unit = grid_for(coin.config, 1.0);
+  const std::size_t last = std::min<std::size_t>(filled, unit.prices.size()) - 1;
+  const double entry = price / unit.prices[last] * 1.002;
+  const auto* instrument = state.find_instrument(coin.symbol);
+  const MarketPath market(coin.symbol, instrument ? instrument->last_price.value_or(100.0) : 100.0);
+  const GridLevels grid = grid_for(coin.config, entry);
+  const std::vector<double> filled_prices(
+      grid.prices.begin(), grid.prices.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  state.open_position(coin, filled, entry, fill_times(market, filled_prices, from, now - kHour));
+  // Under the next open order, near enough to the price to be seen on the chart.
+  const std::size_t next = std::min<std::size_t>(filled, coin.grid_prices.size() - 1);
+  coin.stop_price = coin.grid_prices[next] * 0.995;
 }
 
 }  // namespace
@@ -171,17 +240,17 @@ void seed_demo(DaemonState& state, std::int64_t now_ms) {
                    now_ms - s.stopped_days_ago * kDay);
   }
   for (const auto& r : running) {
-    journal_cycles(state, dice, r.connection, r.config, now_ms - 45 * kDay, now_ms - 2 * kDay);
-  }
-  for (const auto& r : running) {
     proto::CoinStatusView coin;
     coin.connection = r.connection;
     coin.symbol = r.config.symbol;
     coin.state = r.state;
     coin.config = r.config;
     coin.grid_total = r.config.orders;
+    // The open cycle began a day or two ago; the closed ones before it.
+    const std::int64_t open_from = now_ms - 40 * kHour;
+    journal_cycles(state, dice, r.connection, r.config, now_ms - 45 * kDay, open_from, true);
+    if (r.filled > 0) place_position(state, coin, r.filled, open_from, now_ms);
     coin.realized_pnl = booked(state, r.connection, r.config.symbol, now_ms);
-    if (r.filled > 0) state.open_position(coin, r.filled, now_ms - 30 * kHour);
     state.coins.push_back(std::move(coin));
   }
   for (const auto& s : stopped) {

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   if (demo) talvor::standin::seed_demo(standin->state(), clock_ms());
   standin->live().set_greeting({R"({"type":"market","connected":true})"});
   talvor::standin::MarketFeed market(standin->state(), standin->live(),
-                                     {.events_per_second = rate});
+                                     {.events_per_second = rate, .follows_clock = demo});
   standin->pace_lab(lab_step);
   // One line a script can read; the token is not printed, the caller chose it.
   std::cout << "listening port=" << standin->port() << " pin=" << standin->pin() << std::endl;

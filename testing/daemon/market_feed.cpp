@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "daemon_state.hpp"
+#include "market_path.hpp"
 #include "talvor/json/codec.hpp"
 #include "talvor/proto/live_stream.hpp"
 #include "ws_standin.hpp"
@@ -21,9 +21,6 @@ namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(10);
 constexpr std::int64_t kMarketEveryMs = 5'000;
-// How far the price wanders in a second, as a share of it: some 0.1 % a
-// minute, as a large coin moves on a quiet day.
-constexpr double kVolatilityPerSqrtSecond = 0.00015;
 
 std::int64_t wall_ms() {
   using namespace std::chrono;
@@ -42,7 +39,6 @@ struct MarketFeed::Impl {
   DaemonState& state;
   WsStandin& live;
   MarketFeedOptions options;
-  std::mt19937_64 random;
   std::optional<FormingCandle> forming;
   std::optional<std::string> last_watch_text;
   std::atomic<std::uint64_t> sent{0};
@@ -53,8 +49,7 @@ struct MarketFeed::Impl {
   std::size_t ticker_turn = 0;
   std::jthread thread;
 
-  Impl(DaemonState& s, WsStandin& l, MarketFeedOptions o)
-      : state(s), live(l), options(o), random(o.seed) {}
+  Impl(DaemonState& s, WsStandin& l, MarketFeedOptions o) : state(s), live(l), options(o) {}
 
   void send(const proto::WsServerEvent& event) {
     live.broadcast(json::to_text(event));
@@ -69,41 +64,29 @@ struct MarketFeed::Impl {
     auto op = json::from_text<proto::WsClientOp>(*text);
     if (!op) return;
     const auto& chart = std::get<proto::WatchChart>(*op);
-    const std::int64_t length = interval_ms(chart.interval);
-    const std::int64_t start = wall_ms() / length * length;
-    // The live candle opens where the history the chart loaded closes.
-    double price;
-    {
-      std::lock_guard lock(state.mutex);
-      const auto before = state.klines(chart.symbol, length, 1, start);
-      price = before.empty() ? state.price_of(chart.symbol) : before.back().close;
-    }
-    if (!(price > 0)) price = 100;
-    forming = FormingCandle{chart, {start, price, price, price, price, 0, 0}};
+    forming = FormingCandle{chart, {}};
   }
 
-  // One step of the random walk; a candle whose time is up is sent closed
-  // and the next one opens at its close.
+  // The live candle as the market has made it so far: the same candle a
+  // reload of the chart reads later. A candle whose time is up is sent
+  // closed first.
   void step_candle() {
     auto& [chart, candle] = *forming;
     const std::int64_t length = interval_ms(chart.interval);
-    const std::int64_t start = wall_ms() / length * length;
-    if (start != candle.start_ts_ms) {
-      send(proto::KlineEvent{chart.symbol, chart.interval, candle, true});
-      candle = {start, candle.close, candle.close, candle.close, candle.close, 0, 0};
+    const std::int64_t now = wall_ms();
+    const std::int64_t start = now / length * length;
+    std::optional<MarketPath> path;
+    {
+      std::lock_guard lock(state.mutex);
+      const auto* known = state.find_instrument(chart.symbol);
+      if (known == nullptr) return;
+      path.emplace(chart.symbol, known->last_price.value_or(100.0));
     }
-    // Each step moves the price by the share a second's volatility gives its
-    // slice of time, so the chart looks the same at any rate of events.
-    const double steps_per_second = std::max(options.events_per_second * 0.9, 1e-3);
-    std::normal_distribution<double> move(0.0,
-                                          kVolatilityPerSqrtSecond / std::sqrt(steps_per_second));
-    std::uniform_real_distribution<double> traded(0.01, 2.0);
-    candle.close = std::max(candle.close * (1 + move(random)), 1e-9);
-    candle.high = std::max(candle.high, candle.close);
-    candle.low = std::min(candle.low, candle.close);
-    const double qty = traded(random);
-    candle.volume += qty;
-    candle.turnover += qty * candle.close;
+    if (candle.start_ts_ms != 0 && start != candle.start_ts_ms) {
+      send(proto::KlineEvent{chart.symbol, chart.interval,
+                             path->candle(candle.start_ts_ms, length, now), true});
+    }
+    candle = path->candle(start, length, now);
     send(proto::KlineEvent{chart.symbol, chart.interval, candle, false});
   }
 
@@ -127,9 +110,9 @@ struct MarketFeed::Impl {
       std::lock_guard lock(state.mutex);
       base = state.price_of(symbol);
     }
-    const bool charted = forming && symbol == forming->chart.symbol;
-    const double price = charted ? forming->candle.close : market_price(symbol, base, now);
-    const double day_ago = market_price(symbol, base, now - kDayMs);
+    const MarketPath path(symbol, base);
+    const double price = path.price_at(now);
+    const double day_ago = path.price_at(now - kDayMs);
     send(proto::TickerEvent{symbol, price, price / day_ago - 1});
   }
 
@@ -140,6 +123,10 @@ struct MarketFeed::Impl {
       next_tick += kTick;
       std::this_thread::sleep_until(next_tick);
       const std::int64_t now = wall_ms();
+      if (options.follows_clock) {
+        std::lock_guard lock(state.mutex);
+        state.now_ms = now;
+      }
       follow_watch();
       if (now >= next_market_ms) {
         send(proto::MarketEvent{true});

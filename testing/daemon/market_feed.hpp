@@ -1,10 +1,10 @@
 #pragma once
 // The stand-in's synthetic market on its live stream, so that a chart watched
-// in the demo or a test moves: for the chart the client watches last, a
-// candle that moves as a random walk and closes when its timeframe ends (then
+// in the demo or a test moves: for the chart the client watches last, its
+// candle as the synthetic market makes it, closed when its timeframe ends (then
 // sent once more with confirm true); tickers of that symbol and the watch
-// list's; and the market connection's status (the lab's jobs report their own
-// progress as they run).
+// list's, at the same market's price; and the market connection's status (the
+// lab's jobs report their own progress as they run).
 // Events go out at the rate given, spread over ticks of 10 ms.
 
 #include <cstdint>
@@ -17,7 +17,9 @@ class WsStandin;
 
 struct MarketFeedOptions {
   double events_per_second = 4;
-  std::uint64_t seed = 1;  // the random walk repeats for a seed
+  // The state's "now" follows the clock (the demo), so a chart loaded later
+  // still ends at the live candle.
+  bool follows_clock = false;
 };
 
 class MarketFeed {

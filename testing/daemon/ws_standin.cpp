@@ -99,6 +99,12 @@ struct WsStandin::Impl {
     }
   }
 
+  net::awaitable<void> ping_flood(WebSocket& ws) {
+    while (true) {
+      if (auto [ec] = co_await ws.async_ping({}, use_tuple); ec) co_return;
+    }
+  }
+
   net::awaitable<void> refuse(beast::ssl_stream<beast::tcp_stream>& stream, http::status status,
                               unsigned version) {
     http::response<http::string_body> reply{status, version};
@@ -179,6 +185,9 @@ struct WsStandin::Impl {
         co_return;
       case WsBehaviour::Flood:
         co_await (flood(ws, flood_text) || read_loop(ws));
+        co_return;
+      case WsBehaviour::PingFlood:
+        co_await ping_flood(ws);
         co_return;
       default:
         break;

@@ -30,6 +30,7 @@ enum class WsBehaviour {
   Refuse,       // answer the upgrade with 401, as for a wrong token
   StallTls,     // take the TCP connection and never answer the TLS handshake (own port only)
   Flood,        // accept, then send the flood frame again and again as fast as the client reads
+  PingFlood,    // accept, then send pings without pause and never read (so no pong either)
 };
 
 class WsStandin {

@@ -3,13 +3,13 @@
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
 
+#include "log_file_sink.hpp"
 #include "talvor/backend/private_files.hpp"
 
 namespace talvor::backend {
@@ -167,17 +167,7 @@ std::shared_ptr<spdlog::sinks::sink> out_sink(std::FILE* out, spdlog::color_mode
 // log names the paired server, so its folder and file are this user's alone.
 std::shared_ptr<spdlog::sinks::sink> file_sink(const fs::path& dir) {
   if (!create_private_dir(dir)) return nullptr;
-  const fs::path file = dir / "talvor.log";
-  std::error_code ec;
-  if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > log_rotate_bytes && !ec) {
-    fs::rename(file, dir / "talvor.log.1", ec);  // a failed rename leaves the file to grow
-  }
-  if (!make_private_file(file)) return nullptr;
-  try {
-    return std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
-  } catch (const spdlog::spdlog_ex&) {
-    return nullptr;
-  }
+  return LogFileSink::open(dir, log_rotate_bytes);
 }
 
 }  // namespace

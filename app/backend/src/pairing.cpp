@@ -3,12 +3,16 @@
 #include "talvor/backend/base64url.hpp"
 #include "talvor/cabinet/lenient.hpp"
 #include "talvor/client/url.hpp"
+#include "talvor/https/header.hpp"
 
 namespace talvor::backend {
 
 namespace {
 
 constexpr std::size_t pin_length = 64;
+// A token travels in every request's header; servers refuse header blocks
+// beyond a few kilobytes, so a longer token could never be sent.
+constexpr std::size_t token_limit = 4096;
 
 std::unexpected<ErrorChain> invalid(std::string message) {
   return std::unexpected(ErrorChain::of(PairingCodeInvalid{std::move(message)}));
@@ -64,6 +68,17 @@ Chained<Pairing> Pairing::parse(std::string_view text) {
   if (!is_pin(pairing->pin)) return invalid("в коде подключения испорчен отпечаток сертификата");
   if (cabinet::trim_unicode_space(pairing->token.reveal()).empty()) {
     return invalid("в коде подключения нет токена доступа");
+  }
+  // Refused here rather than stored, where every later request would fail
+  // with it.
+  if (!https::is_header_value(pairing->token.reveal())) {
+    return invalid(
+        "в коде подключения испорчен токен доступа: в нём управляющие символы, которые нельзя "
+        "передать в запросе");
+  }
+  if (pairing->token.reveal().size() > token_limit) {
+    return invalid("в коде подключения испорчен токен доступа: он длиннее " +
+                   std::to_string(token_limit) + " байт");
   }
   return std::move(*pairing);
 }

@@ -39,6 +39,13 @@ class Fd {
   int fd_;
 };
 
+// The hidden name a replacement of `path` writes into before its rename:
+// "." + the file's name + "." + six characters that mkostemp chooses.
+std::string temporary_pattern(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -90,7 +97,7 @@ Chained<void> replace_file(const fs::path& path, std::string_view bytes,
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   // A hidden name of its own per write: two processes (the window and a
   // headless call) never write into each other's temporary file.
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temp = temporary_pattern(path);
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));  // mkostemp creates it 0600
   if (fd.get() < 0)
     return std::unexpected(system_error("create a temporary file in", folder, errno));
@@ -108,6 +115,21 @@ Chained<void> replace_file(const fs::path& path, std::string_view bytes,
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
+}
+
+std::size_t remove_unfinished_replacements(const fs::path& path) {
+  const std::string pattern = fs::path(temporary_pattern(path)).filename().string();
+  const std::string_view prefix = std::string_view(pattern).substr(0, pattern.size() - 6);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != pattern.size() || !name.starts_with(prefix)) continue;
+    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace talvor::backend

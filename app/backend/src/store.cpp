@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "talvor/backend/folder_lock.hpp"
 #include "talvor/backend/logging.hpp"
 #include "talvor/backend/private_files.hpp"
 
@@ -24,17 +25,48 @@ std::string_view describe(const Chained<std::optional<json::Secret>>& read) {
   return read->has_value() ? "есть" : "нет";
 }
 
+// The same server: what a request is sent to, its address and port.
+bool same_server(const VpsRecord& a, const VpsRecord& b) {
+  return a.host == b.host && a.daemon_port == b.daemon_port;
+}
+
 }  // namespace
 
-Store::Store(fs::path path, std::shared_ptr<Keychain> keychain)
-    : path_(std::move(path)), keychain_(std::move(keychain)) {}
+struct Store::SettingsLock {
+  std::unique_lock<std::mutex> threads;
+  FolderLock processes;
+};
+
+Store::Store(fs::path path, std::shared_ptr<Keychain> keychain, StoreSteps steps)
+    : path_(std::move(path)), keychain_(std::move(keychain)), steps_(std::move(steps)) {}
 
 Chained<std::shared_ptr<Store>> Store::create(const fs::path& data_dir,
-                                              std::shared_ptr<Keychain> keychain) {
+                                              std::shared_ptr<Keychain> keychain,
+                                              StoreSteps steps) {
   if (auto made = create_private_dir(data_dir); !made) {
     return std::unexpected(std::move(made).error().context("create app data dir"));
   }
-  return std::shared_ptr<Store>(new Store(data_dir / "settings.json", std::move(keychain)));
+  std::shared_ptr<Store> store(
+      new Store(data_dir / "settings.json", std::move(keychain), std::move(steps)));
+  // Under the lock every save takes, no save of another process is half done.
+  if (auto locked = store->lock_settings()) {
+    if (const std::size_t removed = remove_unfinished_replacements(store->path_); removed > 0) {
+      log::warn(log_target, "settings: removed the leftovers of interrupted saves",
+                {{"files", std::to_string(removed)}});
+    }
+  }
+  return store;
+}
+
+Chained<Store::SettingsLock> Store::lock_settings() {
+  std::unique_lock threads(settings_mutex_);
+  auto processes = FolderLock::take(path_.parent_path());
+  if (!processes) return std::unexpected(std::move(processes).error());
+  return SettingsLock{std::move(threads), *std::move(processes)};
+}
+
+void Store::step(std::string_view name) const {
+  if (steps_) steps_(name);
 }
 
 // ---------------------------------------------------------------- settings
@@ -48,23 +80,58 @@ Settings Store::load() const {
 }
 
 Chained<void> Store::save_locked(const Settings& settings) {
-  if (auto written = replace_file(path_, settings_text(settings)); !written) {
+  if (auto written =
+          replace_file(path_, settings_text(settings), [this] { step("settings: written"); });
+      !written) {
     return std::unexpected(std::move(written).error().context("write settings"));
   }
+  step("settings: saved");
   return {};
 }
 
 Chained<void> Store::save(const Settings& settings) {
-  const std::lock_guard lock(settings_mutex_);
+  auto lock = lock_settings();
+  if (!lock) return std::unexpected(std::move(lock).error().context("write settings"));
   return save_locked(settings);
 }
 
 Chained<Settings> Store::update(const std::function<void(Settings&)>& change) {
-  const std::lock_guard lock(settings_mutex_);
+  auto lock = lock_settings();
+  if (!lock) return std::unexpected(std::move(lock).error().context("write settings"));
   Settings settings = load();
   change(settings);
   if (auto saved = save_locked(settings); !saved) return std::unexpected(std::move(saved).error());
   return settings;
+}
+
+Chained<Settings> Store::pair(const VpsRecord& record, const std::optional<json::Secret>& token) {
+  auto lock = lock_settings();
+  if (!lock) return std::unexpected(std::move(lock).error().context("write settings"));
+  Settings settings = load();
+  if (token) {
+    if (settings.vps && !same_server(*settings.vps, record)) {
+      settings.vps.reset();
+      if (auto saved = save_locked(settings); !saved) {
+        return std::unexpected(std::move(saved).error());
+      }
+    }
+    if (auto stored = set_secret(Slot::DaemonPairingToken, *token); !stored) {
+      return std::unexpected(std::move(stored).error());
+    }
+  }
+  settings.vps = record;
+  if (auto saved = save_locked(settings); !saved) return std::unexpected(std::move(saved).error());
+  return settings;
+}
+
+Chained<void> Store::forget_server(std::initializer_list<Slot> slots) {
+  if (auto forgotten = update([](Settings& settings) { settings.vps.reset(); }); !forgotten) {
+    return std::unexpected(std::move(forgotten).error());
+  }
+  for (const Slot slot : slots) {
+    if (auto cleared = clear_secret(slot); !cleared) return cleared;
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------- secrets
@@ -114,6 +181,7 @@ Chained<void> Store::set_secret(Slot slot, const json::Secret& value) {
   const std::lock_guard writing(write_mutex_[index_of(slot)]);
   if (auto written = keychain_->set(slot, value); !written) return written;
   remember(slot, value);
+  step("secret: written");
   return {};
 }
 
@@ -122,6 +190,7 @@ Chained<void> Store::clear_secret(Slot slot) {
   const std::lock_guard writing(write_mutex_[index_of(slot)]);
   if (auto removed = keychain_->remove(slot); !removed) return removed;
   remember(slot, std::nullopt);
+  step("secret: cleared");
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "talvor/backend/logging.hpp"
 #include "talvor/backend/test_support/captured.hpp"
@@ -204,6 +205,47 @@ TEST_F(Logging, OneByteMoreIsMovedAsideReplacingTheOldGeneration) {
   log::info("t", "fresh");
   EXPECT_EQ(fs::file_size(dir_ / "talvor.log.1"), log_rotate_bytes + 1);
   EXPECT_LT(fs::file_size(dir_ / "talvor.log"), 200u);
+}
+
+// Garbage from a peer at debug level once wrote hundreds of megabytes: the
+// file is moved aside whenever it grows past the size, not only at start-up.
+TEST_F(Logging, ARunningLogIsMovedAsideOnceItGrowsPastTheSize) {
+  write_log_of(10);
+  setup_logging(dir_, LogEnv{}, out_);
+  const std::string filler(1000, 'f');
+  std::uintmax_t written = 0;
+  for (int i = 0; written < 3 * log_rotate_bytes; ++i) {
+    log::info("t", "line", {{"n", i}, {"filler", filler}});
+    written += filler.size();
+  }
+  EXPECT_LE(fs::file_size(dir_ / "talvor.log"), log_rotate_bytes + 2000);
+  EXPECT_LE(fs::file_size(dir_ / "talvor.log.1"), log_rotate_bytes + 2000);
+  EXPECT_GT(fs::file_size(dir_ / "talvor.log.1"), log_rotate_bytes);
+  EXPECT_EQ(mode_of(dir_ / "talvor.log"), 0600u);
+}
+
+// A line repeated back to back is written once and then counted, in the
+// file; standard output (a terminal or the runner's error stream) gets each.
+TEST_F(Logging, ALineRepeatedBackToBackIsCountedInTheFile) {
+  setup_logging(dir_, LogEnv{}, out_);
+  for (int i = 0; i < 1000; ++i) log::warn("talvor_client::ws", "ws: unknown frame", {{"e", "x"}});
+  log::info("t", "other");
+  log::info("t", "other");
+  log::warn("talvor_client::ws", "ws: unknown frame", {{"e", "x"}});
+  setup_logging(std::nullopt, LogEnv{}, stderr);  // the file closes, with its last count
+  const std::string file = slurp(dir_ / "talvor.log");
+  std::vector<std::string> lines;
+  std::istringstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(28));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       " WARN talvor_client::ws: ws: unknown frame e=x",
+                       " WARN (the line before came 999 more times)",
+                       " INFO t: other",
+                       " INFO (the line before came 1 more time)",
+                       " WARN talvor_client::ws: ws: unknown frame e=x",
+                   }));
+  const std::string out = slurp(out_);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1003);
 }
 
 struct ColourCase {

@@ -124,6 +124,11 @@ constexpr const char* bad_host = "в коде подключения невер�
 constexpr const char* bad_port = "в коде подключения неверный порт";
 constexpr const char* bad_pin = "в коде подключения испорчен отпечаток сертификата";
 constexpr const char* no_token = "в коде подключения нет токена доступа";
+constexpr const char* token_unsendable =
+    "в коде подключения испорчен токен доступа: в нём управляющие символы, которые нельзя "
+    "передать в запросе";
+constexpr const char* token_too_long =
+    "в коде подключения испорчен токен доступа: он длиннее 4096 байт";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Parse,
@@ -188,7 +193,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"pin_empty_and_no_token", code(content("203.0.113.7", "8443", "", "")), bad_pin},
         ParseCase{"token_empty", code(content("203.0.113.7", "8443", pin, "")), no_token},
         ParseCase{"token_of_white_space", code(content("203.0.113.7", "8443", pin, " \\t ")),
-                  no_token}),
+                  no_token},
+        ParseCase{"token_with_a_line_break",
+                  code(content("203.0.113.7", "8443", pin, "tok\\r\\nX-Evil: 1")),
+                  token_unsendable},
+        ParseCase{"token_with_a_nul", code(content("203.0.113.7", "8443", pin, "tok\\u0000x")),
+                  token_unsendable},
+        ParseCase{"token_with_delete", code(content("203.0.113.7", "8443", pin, "tok\\u007f")),
+                  token_unsendable},
+        ParseCase{"token_with_a_tab_inside", code(content("203.0.113.7", "8443", pin, "t\\tk")),
+                  ""},
+        ParseCase{"token_of_4096_bytes",
+                  code(content("203.0.113.7", "8443", pin, std::string(4096, 'k'))), ""},
+        ParseCase{"token_of_70_kilobytes",
+                  code(content("203.0.113.7", "8443", pin, std::string(70'000, 'k'))),
+                  token_too_long},
+        ParseCase{"host_in_hexadecimal", code(content("0x7f.1", "8443", pin, "tok")), bad_host},
+        ParseCase{"host_shortened_ipv4", code(content("127.1", "8443", pin, "tok")), bad_host}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(PairingCode, ReturnsTheValuesAsTheyStand) {

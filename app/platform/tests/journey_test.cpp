@@ -162,11 +162,21 @@ TEST_F(FirstJourney, SignsInOnTheSiteThenInstallsOnTheTestHostAndReachesTheTermi
   // Signing out from the terminal's settings forgets the server on this
   // device and shows the sign-in card again; the terminal's timers and its
   // stream end with it, so nothing is under way when the window closes.
+  // Sign-out stands on the settings' application tab.
   js("document.querySelector('.terminal__gear').click(); return true");
   ASSERT_TRUE(iterate_until(
-      [this] { return js("return document.querySelector('button.danger') !== null") == "true"; },
+      [this] {
+        return js("return document.querySelector('[data-test=settings-tab-app]') !== null") ==
+               "true";
+      },
       std::chrono::seconds(10)));
-  js("document.querySelector('button.danger').click(); return true");
+  js("document.querySelector('[data-test=settings-tab-app]').click(); return true");
+  ASSERT_TRUE(iterate_until(
+      [this] {
+        return js("return document.querySelector('[data-test=logout]') !== null") == "true";
+      },
+      std::chrono::seconds(10)));
+  js("document.querySelector('[data-test=logout]').click(); return true");
   ASSERT_TRUE(shows("login", std::chrono::seconds(30))) << page_text();
   snapshot("journey-7-signed-out-again.png");
   EXPECT_EQ(call_from_page("pairing_has_maintenance_key", "{}"), R"({"ok":false})");

@@ -192,6 +192,18 @@ TEST_F(Window, DesktopServicesAndNavigation) {
   EXPECT_EQ(call_from_page("plugin:window|set_theme", "{label: 'main', value: 'pink'}"),
             R"({"rejected":"invalid args `value` for command `plugin:window|set_theme`: unknown )"
             R"(variant `pink`, expected `light` or `dark`"})");
+
+  // Ctrl+Q reaches the window before the page and closes it, as quitting does.
+  GdkEvent* quit = gdk_event_new(GDK_KEY_PRESS);
+  quit->key.window =
+      GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(framework_->window()))));
+  quit->key.keyval = GDK_KEY_q;
+  quit->key.state = GDK_CONTROL_MASK;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(framework_->window(), "key-press-event", &quit->key, &handled);
+  gdk_event_free(quit);
+  EXPECT_TRUE(
+      iterate_until([this] { return framework_->window() == nullptr; }, std::chrono::seconds(10)));
 }
 
 TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
@@ -409,6 +421,61 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
      "window.__klines.length + ' candles; last ' + k.symbol + ' ' + k.interval + ' close ' + "
      "k.candle.close; document.body.appendChild(p); return true");
   snapshot("window-demo.png");
+}
+
+// The demo's chart at work in the real window: the coin in position on the
+// charted symbol has its lines drawn around the live price and its trades
+// marked; its stop line dragged opens the stop dialog, whose move reaches the
+// stand-in, and the line follows the stand-in's new stop.
+TEST_F(DemoWindow, ChartDrawsTheDemoCoinAndMovesItsStop) {
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  // The read-only view of the line positions, asked for before the chart mounts.
+  js("sessionStorage.setItem('talvor.chart.probe', '1'); setTimeout(() => location.reload(), 0);"
+     "return true");
+  ASSERT_TRUE(iterate_until(
+      [&] {
+        return js("const p = window.__talvorChartProbe; return !!p && p.linePrices().length > 3 "
+                  "&& p.marks() > 0") == "true";
+      },
+      std::chrono::seconds(60)))
+      << js("return document.body.innerText");
+  const std::string coin =
+      "(await window.__TALVOR__.invoke('daemon_coins', {})).coins.find(c => c.symbol === "
+      "'BTCUSDT')";
+  EXPECT_EQ(js("const c = " + coin +
+               "; const lines = window.__talvorChartProbe.linePrices();"
+               "return [c.avg_entry, c.tp_price, c.stop_price].every(p => lines.includes(p))"),
+            "true");
+
+  // Pressed on the stop line and dropped 30 px lower.
+  js("const c = " + coin +
+     "; const host = document.querySelector('[data-test=chart-host]').getBoundingClientRect();"
+     "const y = host.top + window.__talvorChartProbe.priceToY(c.stop_price);"
+     "const x = host.left + 200;"
+     "const at = (type, dy, target) => target.dispatchEvent(new MouseEvent(type, "
+     "{bubbles: true, button: 0, clientX: x, clientY: y + dy}));"
+     "const el = document.querySelector('[data-test=chart-host]');"
+     "at('mousedown', 0, el); at('mousemove', 15, el); at('mousemove', 30, el); "
+     "at('mouseup', 30, window); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return !!document.querySelector('[data-test=move-stop]')") == "true"; },
+      std::chrono::seconds(20)));
+  const std::string dropped =
+      js("return Number(document.querySelector('[data-test=stop-price]').value)");
+  snapshot("window-chart-stop-dialog.png");
+  js("document.querySelector('[data-test=stop-move]').click(); return true");
+  ASSERT_TRUE(iterate_until(
+      [&] { return js("return !document.querySelector('[data-test=move-stop]')") == "true"; },
+      std::chrono::seconds(20)))
+      << js("return document.querySelector('[data-test=move-stop]').innerText");
+  EXPECT_EQ(js("return (" + coin + ").stop_price"), dropped);
+  EXPECT_TRUE(iterate_until(
+      [&] {
+        return js("return window.__talvorChartProbe.linePrices().includes(" + dropped + ")") ==
+               "true";
+      },
+      std::chrono::seconds(20)));
+  snapshot("window-chart-demo.png");
 }
 
 // The terminal a new user meets in the demo, in each language and theme: the

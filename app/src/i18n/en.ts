@@ -1,6 +1,8 @@
 // The English catalogue: the same keys and placeholders as the Russian one;
 // a key missing here falls back to Russian.
 import errors from './en/errors';
+import chart from './en/chart';
+import moveDialogs from './en/moveDialogs';
 import labForms from './en/lab';
 import { results as sweepResults, korrivaneResults } from './en/sweepResults';
 import labLists from './en/labLists';
@@ -215,14 +217,10 @@ export default {
       other_connections: '{n} connection needs attention | {n} connections need attention',
     },
   },
-  chart: {
-    asset: 'Asset',
-    pick_symbol: 'Pick a symbol',
-    no_link: 'no link',
-    reload: 'Reload the candles from the exchange',
-  },
+  chart,
   settings,
   dialogs: {
+    ...moveDialogs,
     working: 'Working…',
     confirm: 'Confirm',
     halt,

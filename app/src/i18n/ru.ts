@@ -1,6 +1,8 @@
 // The Russian catalogue: the default and the fallback. Namespaces in the
 // catalogue's order; each screen's keys stay together in their own block.
 import errors from './ru/errors';
+import chart from './ru/chart';
+import moveDialogs from './ru/moveDialogs';
 import labForms from './ru/lab';
 import { results as sweepResults, korrivaneResults } from './ru/sweepResults';
 import labLists from './ru/labLists';
@@ -217,14 +219,10 @@ export default {
         '{n} подключение требует внимания | {n} подключения требуют внимания | {n} подключений требуют внимания',
     },
   },
-  chart: {
-    asset: 'Актив',
-    pick_symbol: 'Выбрать символ',
-    no_link: 'нет связи',
-    reload: 'Перезагрузить свечи с биржи',
-  },
+  chart,
   settings,
   dialogs: {
+    ...moveDialogs,
     working: 'Выполняем…',
     confirm: 'Подтвердить',
     halt,

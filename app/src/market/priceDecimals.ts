@@ -1,7 +1,7 @@
 // How many decimals a price of the chart shows: those of the instrument's
 // price step when known, else a guess from the price's size.
 export function tickDecimals(tick: number): number {
-  if (!(tick > 0)) return 0;
+  if (!(tick > 0)) return 2;
   const text = tick.toString();
   const exp = text.match(/e-(\d+)$/);
   if (exp) return Number(exp[1]) + (text.split('e')[0]!.split('.')[1]?.length ?? 0);

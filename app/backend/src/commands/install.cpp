@@ -68,21 +68,22 @@ void relay(Host& host, installer::InstallStep step) {
   host.emit(install_progress_event, json::to_text(progress));
 }
 
-// Stores the token the program issued. A program that was already set up
-// issues none; then the token this device holds serves only when it belongs
-// to this same server, never one of another server paired before.
-std::expected<void, Rejection> keep_token(Store& store, const installer::InstallOutcome& outcome,
-                                          bool same_server) {
-  if (const auto& issued = outcome.identity.pairing_token) {
-    if (auto stored = store.set_secret(Slot::DaemonPairingToken, *issued); !stored) {
-      return reject(std::move(stored).error().context(std::string(token_not_stored)));
-    }
-    return {};
-  }
+// Whether the keychain holds `token` as the server's access token.
+bool holds(Store& store, const json::Secret& token) {
+  const auto held = store.secret(Slot::DaemonPairingToken);
+  return held && *held && (*held)->reveal() == token.reveal();
+}
+
+// The token to store: the one the program issued. A program that was already
+// set up issues none; then the token this device holds serves only when it
+// belongs to this same server, never one of another server paired before.
+std::expected<std::optional<json::Secret>, Rejection> token_to_keep(
+    Store& store, const installer::InstallOutcome& outcome, bool same_server) {
+  if (const auto& issued = outcome.identity.pairing_token) return *issued;
   if (same_server) {
     auto held = store.secret(Slot::DaemonPairingToken);
     if (!held) return reject(held.error());
-    if (*held) return {};
+    if (*held) return std::nullopt;
   }
   return reject(catalogue_refusal(ErrorCode::DaemonTokenLost));
 }
@@ -123,19 +124,22 @@ net::awaitable<Reply> install_with(Call call, InstallParams params) {
   auto outcome = co_await off_runtime(std::move(run));
   if (!outcome) co_return reject(err_chain(outcome.error()));
 
-  if (auto kept = keep_token(store, *outcome, same_server); !kept) {
-    co_return std::unexpected(std::move(kept).error());
-  }
+  auto token = token_to_keep(store, *outcome, same_server);
+  if (!token) co_return std::unexpected(std::move(token).error());
   const std::string& version = outcome->identity.version;
-  auto saved = store.update([&](Settings& settings) {
-    settings.vps = VpsRecord{params.host,
-                             params.ssh_port,
-                             params.daemon_port,
-                             outcome->host_fingerprint,
-                             outcome->identity.spki_sha256,
-                             version};
-  });
-  if (!saved) co_return reject(saved.error());
+  const VpsRecord record{params.host,
+                         params.ssh_port,
+                         params.daemon_port,
+                         outcome->host_fingerprint,
+                         outcome->identity.spki_sha256,
+                         version};
+  auto saved = store.pair(record, *token);
+  if (!saved) {
+    if (*token && !holds(store, **token)) {
+      co_return reject(std::move(saved).error().context(std::string(token_not_stored)));
+    }
+    co_return reject(saved.error());
+  }
   log::info(log_target, "install: server record stored", {{"version", version}});
   co_return resolve(outcome->was_installed ? "Демон обновлён до версии " + version
                                            : "Демон установлен, версия " + version);

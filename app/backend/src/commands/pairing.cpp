@@ -66,11 +66,7 @@ net::awaitable<Reply> pairing_apply(Call call) {
   auto pairing = Pairing::parse(code->reveal());
   if (!pairing) co_return reject(pairing.error());
 
-  Store& store = *call.state->store;
-  if (auto stored = store.set_secret(Slot::DaemonPairingToken, pairing->token); !stored) {
-    co_return reject(stored.error());
-  }
-  auto saved = store.update([&](Settings& settings) { settings.vps = record_of(*pairing); });
+  auto saved = call.state->store->pair(record_of(*pairing), pairing->token);
   if (!saved) co_return reject(saved.error());
   auto followed = co_await follow_with_live_stream(call);
   if (!followed) co_return std::unexpected(std::move(followed).error());

@@ -95,13 +95,6 @@ net::awaitable<std::expected<void, Rejection>> remove_from_server(Store& store,
   co_return std::expected<void, Rejection>{};
 }
 
-// The server record goes; the account's language stays.
-std::expected<void, Rejection> forget_record(Store& store) {
-  auto saved = store.update([](Settings& settings) { settings.vps.reset(); });
-  if (!saved) return reject(saved.error());
-  return {};
-}
-
 }  // namespace
 
 net::awaitable<Reply> forget_vps(Call call) {
@@ -130,12 +123,8 @@ net::awaitable<Reply> forget_vps(Call call) {
     }
   }
   call.state->live->stop();  // no stream may go on to a server this device forgets
-  if (auto forgotten = forget_record(store); !forgotten) {
-    co_return std::unexpected(std::move(forgotten).error());
-  }
-  for (const Slot slot : {Slot::DaemonPairingToken, Slot::VpsMaintenanceSshKey}) {
-    if (auto cleared = store.clear_secret(slot); !cleared) co_return reject(cleared.error());
-  }
+  auto forgotten = store.forget_server({Slot::DaemonPairingToken, Slot::VpsMaintenanceSshKey});
+  if (!forgotten) co_return reject(forgotten.error());
   co_return resolve_null();
 }
 
@@ -145,11 +134,8 @@ net::awaitable<Reply> pairing_forget_here(Call call) {
   if (!key) co_return reject(key.error());
   if (*key) co_return reject(catalogue_refusal(ErrorCode::MaintenanceKeyHere));
   call.state->live->stop();  // no stream may go on to a server this device forgets
-  if (auto forgotten = forget_record(store); !forgotten) {
-    co_return std::unexpected(std::move(forgotten).error());
-  }
-  if (auto cleared = store.clear_secret(Slot::DaemonPairingToken); !cleared) {
-    co_return reject(cleared.error());
+  if (auto forgotten = store.forget_server({Slot::DaemonPairingToken}); !forgotten) {
+    co_return reject(forgotten.error());
   }
   log::info(log_target, "device disconnected from the server — the server keeps running");
   co_return resolve_null();

@@ -79,8 +79,10 @@ class ClientError {
 };
 
 // The error body a failure reply's text holds; a text that is no error body
-// becomes a plain refusal with the whole text, white space kept, and an empty
-// or blank text the refusal "сервер не сообщил причину".
+// becomes a plain refusal with the text, and an empty or blank text the
+// refusal "сервер не сообщил причину". Every text the server wrote (code,
+// message, parameters) is cut to 1000 characters and every control character
+// but line breaks and tabs escaped, whatever the server sent.
 proto::ErrorBody parse_error_body(std::string_view text);
 
 // Whether the failure, or any cause in its chain, is the pin verifier's mismatch.

@@ -58,7 +58,8 @@ struct StreamLogLine {
 
 struct LiveStreamSettings {
   std::chrono::milliseconds ping_interval = std::chrono::seconds(15);
-  // No frame from the server for this long ends the connection.
+  // No message and no answer to a ping from the server for this long ends the
+  // connection; so does a write (a ping, a command) that takes this long.
   std::chrono::milliseconds idle_limit = std::chrono::seconds(45);
   std::chrono::milliseconds first_backoff = std::chrono::seconds(1);
   std::chrono::milliseconds longest_backoff = std::chrono::seconds(15);

@@ -21,4 +21,11 @@ enum class QuoteMark : unsigned char { Escaped, AsIs };
 // one way only, its backslashes doubled.
 std::string quoted_in_error(std::string_view value, QuoteMark mark);
 
+// An outside text shown as the text it is (a server's own message): cut to
+// `max_chars` characters (then "…"), its line breaks and tabs kept, every
+// other control character (C0, DEL, C1) written as \u{xx} so no terminal
+// acts on it. Backslashes stay as they are, so a text that passes through
+// here twice comes out as it did the first time, never escaped twice.
+std::string shown_text(std::string_view value, std::size_t max_chars);
+
 }  // namespace talvor::json

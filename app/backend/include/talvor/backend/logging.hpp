@@ -48,15 +48,17 @@ struct LogEnv {
   static LogEnv from_process();
 };
 
-// The file is moved aside at start-up only when it is larger than this.
+// The file is moved aside, at start-up or while running, once it is larger than this.
 inline constexpr std::uintmax_t log_rotate_bytes = 4'194'304;
 
 // Where events go after set-up.
 enum class LogOutputs : std::uint8_t { StdoutAndFile, StdoutOnly };
 
 // Installs the process-wide logger. With a log directory: creates it, moves an
-// oversized talvor.log to talvor.log.1, appends to talvor.log, and writes each
-// event to `out` and then to the file, both without colour. When any of that
+// oversized talvor.log to talvor.log.1 (now and whenever it grows past the
+// size again), appends to talvor.log, and writes each event to `out` and then
+// to the file, both without colour; the file takes a line repeated back to
+// back once, and then a line with the count before the next other line. When any of that
 // fails, `out` alone, coloured unless NO_COLOR is set to a non-empty value.
 LogOutputs setup_logging(const std::optional<std::filesystem::path>& log_dir, const LogEnv& env,
                          std::FILE* out = stdout);

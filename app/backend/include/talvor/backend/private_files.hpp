@@ -27,4 +27,10 @@ Chained<void> make_private_file(const std::filesystem::path& file);
 Chained<void> replace_file(const std::filesystem::path& path, std::string_view bytes,
                            const std::function<void()>& before_rename = {});
 
+// Deletes the temporary files that replacements of `path` left behind when
+// their process died before the rename. Only while no replacement of `path`
+// is under way (the caller holds the lock every writer takes): a live
+// writer's file would go too. Returns how many it deleted.
+std::size_t remove_unfinished_replacements(const std::filesystem::path& path);
+
 }  // namespace talvor::backend

@@ -6,18 +6,21 @@
 //
 // Settings: every load reads the file, every save replaces it whole and
 // atomically; a change of one key goes through `update`, so two commands
-// never lose each other's change. Secrets: reads go through a cache, so the
-// keychain is asked at most once per slot until the slot is written or
-// cleared; secret values are never logged, log lines name the slot.
+// never lose each other's change, in this process or another (the window and
+// the headless runner): saves take a lock on the data folder as well. Secrets: reads go through a
+// cache, so the keychain is asked at most once per slot until the slot is written or cleared;
+// secret values are never logged, log lines name the slot.
 //
 // Every operation is a plain blocking call, safe from any thread.
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "talvor/backend/error_chain.hpp"
 #include "talvor/backend/keychain.hpp"
@@ -26,13 +29,20 @@
 
 namespace talvor::backend {
 
+// Called after each step that changes what is stored ("settings: written",
+// "settings: saved", "secret: written", "secret: cleared"): the crash tests
+// stop the process there.
+using StoreSteps = std::function<void(std::string_view step)>;
+
 class Store {
  public:
   // Creates `data_dir` (and its missing parents) private to this user and
   // builds the store over `data_dir`/settings.json; the file itself is neither
-  // read nor created. Fails with the context "create app data dir".
+  // read nor created, but the temporary files of saves that a dead process
+  // left unfinished are deleted. Fails with the context "create app data dir".
   static Chained<std::shared_ptr<Store>> create(const std::filesystem::path& data_dir,
-                                                std::shared_ptr<Keychain> keychain);
+                                                std::shared_ptr<Keychain> keychain,
+                                                StoreSteps steps = {});
 
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -52,6 +62,17 @@ class Store {
   // not overwritten with an older copy. Returns the settings as saved.
   //   store.update([&](Settings& s) { s.cabinet_locale = "en"; });
   Chained<Settings> update(const std::function<void(Settings&)>& change);
+
+  // Makes `record` the paired server, with `token` as its access token when
+  // one is given (else the token held stays: the same server's). A crash at
+  // any step leaves the record and the token of one server, or no record:
+  // a record of another server goes before the token changes, so its address
+  // is never sent the new server's token. Returns the settings as saved.
+  Chained<Settings> pair(const VpsRecord& record, const std::optional<json::Secret>& token);
+
+  // Forgets the paired server: the record first, then the secrets in `slots`,
+  // so that a crash between them leaves no record beside a token.
+  Chained<void> forget_server(std::initializer_list<Slot> slots);
 
   // The slot's secret, or none when the slot is empty; the cache first, then
   // the keychain. Fails with the keychain's error (nothing is cached then).
@@ -77,7 +98,13 @@ class Store {
   void audit_slots();
 
  private:
-  Store(std::filesystem::path path, std::shared_ptr<Keychain> keychain);
+  Store(std::filesystem::path path, std::shared_ptr<Keychain> keychain, StoreSteps steps);
+
+  // The lock every change of the settings holds: this process's threads, then
+  // other processes on the same folder.
+  struct SettingsLock;
+  Chained<SettingsLock> lock_settings();
+  void step(std::string_view name) const;
 
   // A slot's last known state: unset while unknown, else the value or none.
   // `generation` changes with every write, clear and forget, so a read that
@@ -94,6 +121,7 @@ class Store {
 
   std::filesystem::path path_;
   std::shared_ptr<Keychain> keychain_;
+  StoreSteps steps_;
   std::mutex settings_mutex_;  // one load–change–save, or one save, at a time
 
   std::mutex cache_mutex_;  // only around the array, never across keychain calls

@@ -1,0 +1,40 @@
+// A read-only view of where the chart draws its lines, for the test harnesses
+// alone: it exists only when a harness sets its flag before the chart mounts
+// (the browser harness on the window, the window's own tests in the page's
+// session storage, which a reload keeps), and it reads positions only.
+declare global {
+  interface Window {
+    __TALVOR_CHART_PROBE__?: boolean;
+    __talvorChartProbe?: Readonly<ChartProbe>;
+  }
+}
+
+export interface ChartProbe {
+  linePrices(): number[];
+  priceToY(price: number): number | null;
+  timeToX(time: number): number | null;
+  marks(): number;
+  drawings(): number;
+  bars(): number;
+  countdown(): string;
+  upColour(): string;
+}
+
+const SESSION_FLAG = 'talvor.chart.probe';
+
+function flagged(): boolean {
+  if (window.__TALVOR_CHART_PROBE__ === true) return true;
+  try {
+    return sessionStorage.getItem(SESSION_FLAG) === '1';
+  } catch {
+    return false;
+  }
+}
+
+export function exposeProbe(probe: ChartProbe): () => void {
+  if (!flagged()) return () => {};
+  window.__talvorChartProbe = Object.freeze({ ...probe });
+  return () => {
+    delete window.__talvorChartProbe;
+  };
+}

@@ -1,0 +1,32 @@
+import { createPinia, setActivePinia } from 'pinia';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { nextTick } from 'vue';
+import { mount, type Mounted } from '../../testing/mount';
+import type { CoinStatusView } from '../../stores/coins';
+import { useMarketStore } from '../../stores/market';
+import ChartRiskLine from './ChartRiskLine.vue';
+
+let mounted: Mounted | null = null;
+beforeEach(() => setActivePinia(createPinia()));
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+});
+
+const coin = { symbol: 'BTCUSDT', in_position: true, avg_entry: 100, grid_prices: [90, 80], grid_filled: 1, grid_total: 3 } as unknown as CoinStatusView;
+
+describe('the risk line', () => {
+  it('waits for the candles instead of showing a drawdown of the whole average', async () => {
+    const market = useMarketStore();
+    mounted = mount(ChartRiskLine, { coin });
+    expect(mounted.el.querySelector('[data-test="risk-line"]')).toBeNull();
+
+    market.candles = [{ start_ts_ms: 0, open: 96, high: 97, low: 95, close: 95 }];
+    market.revision++;
+    await nextTick();
+    const text = mounted.el.querySelector('[data-test="risk-line"]')?.textContent?.replace(/\s+/g, ' ');
+    expect(text).toContain('-5.00%');
+    expect(text).toContain('-15.8%');
+    expect(text).toContain('1/3');
+  });
+});

@@ -1,0 +1,114 @@
+// The Talvor sweep results in chromium with a job of 100,000 rows (ROWS to
+// change it), paged by the test's stand-in answers as the server pages them:
+// the first page from the click on "Results" to its painted frame, the whole
+// table scrolled from top to bottom with every page fetched as the end comes
+// into view (the page's own frame gaps and the main thread's tasks over
+// 16 ms), and sorting by three columns (click to the new first row painted).
+// Run with bench/sweep_results.
+import type { Page } from 'playwright-core';
+import buildInterface from '../app/browser/build';
+import { openApp, reply, startEnvironment } from '../app/browser/harness';
+import { labWorld } from '../app/browser/labWorld';
+import { manyRows, pagedRows, resultsJob } from '../app/browser/resultsWorld';
+import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
+
+const ROWS = Number(process.env.ROWS ?? 100_000);
+const FRAME_MS = 16.7;
+
+// Runs the action and waits until the first row reads differently, then one frame more.
+async function untilRepaint(page: Page, action: () => Promise<void>): Promise<number> {
+  const before = await page.locator('tr[data-row="0"]').textContent();
+  const begin = await page.evaluate(() => performance.now());
+  await action();
+  return page.evaluate(
+    ([old, start]) =>
+      new Promise<number>((done) => {
+        const look = () => {
+          const now = document.querySelector('tr[data-row="0"]')?.textContent;
+          if (now && now !== old) requestAnimationFrame(() => done(performance.now() - (start as number)));
+          else requestAnimationFrame(look);
+        };
+        look();
+      }),
+    [before, begin] as const,
+  );
+}
+
+async function main(): Promise<void> {
+  await buildInterface();
+  const env = await startEnvironment();
+  const rows = manyRows(ROWS);
+  const app = await openApp(env, {
+    locale: 'en',
+    scenario: labWorld({
+      daemon_jobs: reply({ jobs: [resultsJob(6)], has_more: false }),
+      daemon_sweep_rows: pagedRows(rows),
+      lab_list: reply({ data: [], meta: { last_page: 1 } }),
+    }),
+    // Every row passes, so all of them are paged through.
+    storage: { 'talvor.sweep.results.filters': JSON.stringify({ v: 1, flags: { profit: false }, ranges: [] }) },
+    path: '/browser/fixtures/lab.html?symbol=BTCUSDT&interval=15',
+  });
+  const page = app.page;
+  page.setDefaultTimeout(120_000);
+  await page.locator('[data-job="6"]').waitFor();
+
+  const openBegin = Date.now();
+  await page.locator('[data-job="6"]').getByRole('button', { name: 'Results' }).click();
+  await page.locator('tr[data-row="0"]').waitFor();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const firstPage = Date.now() - openBegin;
+
+  await env.browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  const scroll = await page.evaluate(
+    (total) =>
+      new Promise<{ gaps: number[]; ms: number }>((done) => {
+        const box = document.querySelector('[data-test="results-scroll"]') as HTMLElement;
+        const gaps: number[] = [];
+        const begin = performance.now();
+        let last = begin;
+        const step = () => {
+          const now = performance.now();
+          gaps.push(now - last);
+          last = now;
+          const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 1;
+          const all = document.querySelector('[data-test="tail"]')?.textContent?.includes(`all ${total.toLocaleString('en-US')} shown`);
+          if (atEnd && all) return done({ gaps, ms: now - begin });
+          box.scrollTop += 2_000;
+          requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+    ROWS,
+  );
+  const trace = await env.browser.stopTracing();
+  const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
+  const longTasks = tasks.filter((t) => (t.dur ?? 0) > 16_000).length;
+  const longestTask = tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
+  const drawn = await page.locator('.results-table__row').count();
+  const pages = app.callsOf('daemon_sweep_rows').length;
+
+  const over = scroll.gaps.filter((g) => g > FRAME_MS).length;
+  console.log(`rows ${ROWS.toLocaleString('en-US')}; first page from the click to its painted frame: ${firstPage} ms`);
+  console.log(
+    `scrolled top to bottom in ${(scroll.ms / 1000).toFixed(1)} s: ${pages} pages of 100 asked, ${scroll.gaps.length} frames, ` +
+      `longest gap ${Math.max(...scroll.gaps).toFixed(1)} ms, over ${FRAME_MS} ms: ${over}; ${drawn} rows drawn at the end`,
+  );
+  console.log(`main-thread tasks while scrolling ${tasks.length}, over 16 ms ${longTasks}, longest ${longestTask.toFixed(1)} ms`);
+
+  // Back at the top, where a new order shows.
+  await page.locator('[data-test="results-scroll"]').evaluate((el) => (el.scrollTop = 0));
+  await page.locator('tr[data-row="0"]').waitFor();
+  const sorts: string[] = [];
+  for (const column of ['Drawdown', 'Trades', 'Win rate']) {
+    const ms = await untilRepaint(page, () => page.getByRole('button', { name: new RegExp(`^${column}`) }).click());
+    sorts.push(`${column} ${ms.toFixed(0)} ms`);
+  }
+
+  console.log(`sorting, click to the new first row painted: ${sorts.join(', ')}`);
+  if (app.pageErrors.length) console.log(`page errors: ${app.pageErrors.join('; ')}`);
+  await app.close();
+  await env.close();
+}
+
+await main();

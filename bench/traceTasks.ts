@@ -1,0 +1,45 @@
+// The renderer's main-thread tasks in chromium's performance trace, over a
+// window in which the page is kept busy: what the frame benchmarks count.
+import { writeFileSync } from 'node:fs';
+import type { Browser, Page } from 'playwright-core';
+import { join } from 'node:path';
+import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
+
+const LONG_TASK_US = 50_000;
+const FRAME_US = 16_000;
+
+export interface Measured {
+  name: string;
+  tasks: number;
+  busyMs: number;
+  share: number;
+  longestMs: number;
+  long: number;
+  overFrame: number; // tasks longer than a 60 Hz frame
+  path: string;
+}
+
+// Traces one window of `seconds` while `start` sets the page going.
+export async function measure(page: Page, browser: Browser, name: string, seconds: number, start: () => Promise<void>): Promise<Measured> {
+  const path = join(import.meta.dirname, '..', 'app', 'test-results', `terminal-frames-${name}.json`);
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  const began = Date.now();
+  await start();
+  await new Promise((done) => setTimeout(done, seconds * 1_000 + 500));
+  const windowUs = (Date.now() - began) * 1_000;
+  const trace = await browser.stopTracing();
+  writeFileSync(path, trace);
+  const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
+  const busyUs = tasks.reduce((sum, t) => sum + (t.dur ?? 0), 0);
+  return {
+    name,
+    tasks: tasks.length,
+    busyMs: busyUs / 1e3,
+    share: (busyUs / windowUs) * 100,
+    longestMs: tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3,
+    long: tasks.filter((t) => (t.dur ?? 0) > LONG_TASK_US).length,
+    overFrame: tasks.filter((t) => (t.dur ?? 0) > FRAME_US).length,
+    path,
+  };
+}
+
