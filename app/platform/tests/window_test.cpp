@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -713,7 +714,9 @@ TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
 // A new user's whole way through the interface in the demo, in each language:
 // a Talvor sweep started from the lab and followed to its end, its results
 // filtered and a row saved to the Lab, that row explored as a report, the
-// report shared and its link opened again, and the settings visited.
+// report shared and its link opened again, traded from the report as a coin
+// that is charted, paused, resumed and stopped, the trade journal exported to
+// a file and read back, and the settings visited.
 // Every stage is kept as journey-<stage>-<language>.png beside the test.
 TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
   ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
@@ -740,6 +743,27 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
        "e.dispatchEvent(new Event('change', {bubbles: true})); return true");
   };
   const auto settle = [] { iterate_until([] { return false; }, std::chrono::seconds(1)); };
+  // The desktop's Downloads folder, where the journal's export lands, named
+  // inside this test's data folder as the desktop names it (user-dirs.dirs).
+  const fs::path downloads = data_home_ / "Downloads";
+  fs::create_directories(downloads);
+  fs::create_directories(data_home_ / "config");
+  std::ofstream(data_home_ / "config" / "user-dirs.dirs")
+      << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+  struct DesktopFolders {
+    std::optional<std::string> config_home;
+    ~DesktopFolders() {
+      if (config_home) {
+        setenv("XDG_CONFIG_HOME", config_home->c_str(), 1);
+      } else {
+        unsetenv("XDG_CONFIG_HOME");
+      }
+      g_reload_user_special_dirs_cache();
+    }
+  } restored_after;
+  if (const char* was = std::getenv("XDG_CONFIG_HOME")) restored_after.config_home = was;
+  setenv("XDG_CONFIG_HOME", (data_home_ / "config").c_str(), 1);
+  g_reload_user_special_dirs_cache();
 
   for (const std::string locale : {"en", "ru"}) {
     SCOPED_TRACE(locale);
@@ -750,6 +774,7 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
     // Each language meets the results with their first filters again.
     js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
        "); localStorage.removeItem('talvor.sweep.results.filters');"
+       "sessionStorage.setItem('talvor.chart.probe', '1');"
        "window.__before = true; setTimeout(() => location.reload(), 0); return true");
     ASSERT_TRUE(iterate_until(
         [this] {
@@ -854,8 +879,78 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
         << js("return document.body.innerText");
     keep("link-report");
 
+    // Traded from the report: the start dialog opens above it, and the coin
+    // starts with the report's setting and a budget that covers its first order.
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=report-trade]"));
+    ASSERT_TRUE(holds(shown("[data-test=start-submit]"))) << js("return document.body.innerText");
+    EXPECT_EQ(
+        js("const b = " + element("[data-test=start-submit]") +
+           ".getBoundingClientRect(); const top = document.elementFromPoint(b.left + "
+           "b.width / 2, b.top + b.height / 2); return !!top?.closest('[data-test=start-dialog]')"),
+        "true")
+        << "the start dialog is hidden under the report";
+    EXPECT_EQ(js("return " + element("[data-test=f-symbol]") + ".value"), R"("BTCUSDT")");
+    ASSERT_NO_FATAL_FAILURE(fill("[data-test=f-margin]", "20000"));
+    ASSERT_TRUE(holds(element("[data-test=start-problem]") + " === null"))
+        << js("return " + element("[data-test=start-problem]") + ".textContent");
+    keep("start-dialog");
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=start-submit]"));
+    ASSERT_TRUE(holds(element("[data-test=start-dialog]") + " === null"))
+        << js("return " + element("[data-test=start-dialog]") + "?.innerText");
     ASSERT_NO_FATAL_FAILURE(click("[data-test=report-close]"));
     ASSERT_TRUE(holds(element("[data-screen=report]") + " === null"));
+
+    // Among the active coins, and charted when its row is pressed.
+    const std::string row = ".coins__row[data-symbol=BTCUSDT]";
+    ASSERT_NO_FATAL_FAILURE(click(".lower__tab[data-tab=active]"));
+    ASSERT_NO_FATAL_FAILURE(click(row + " [data-test=state]"));
+    ASSERT_TRUE(holds(element(row) + ".classList.contains('coins__row--charted')"))
+        << js("return " + element("[data-test=coins-table]") + ".innerText");
+    ASSERT_TRUE(holds("window.__talvorChartProbe?.bars() > 0"));
+    keep("coin-started");
+
+    // Paused and resumed from its row.
+    ASSERT_NO_FATAL_FAILURE(click(row + " [data-test=row-pause]"));
+    ASSERT_TRUE(holds(shown(row + " [data-test=row-resume]")));
+    keep("coin-paused");
+    ASSERT_NO_FATAL_FAILURE(click(row + " [data-test=row-resume]"));
+    ASSERT_TRUE(holds(shown(row + " [data-test=row-pause]")));
+
+    // Stopped through the stop dialog; it leaves the running list.
+    ASSERT_NO_FATAL_FAILURE(click(row + " [data-test=row-stop]"));
+    ASSERT_TRUE(holds(shown("[data-test=stop-dialog] [data-kind=close_and_stop]")));
+    keep("stop-dialog");
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=stop-dialog] [data-kind=close_and_stop]"));
+    ASSERT_TRUE(
+        holds(element("[data-test=stop-dialog]") + " === null && " + element(row) + " === null"))
+        << js("return document.body.innerText");
+
+    // The journal exported to a CSV file in the Downloads folder, read back.
+    ASSERT_NO_FATAL_FAILURE(click(".lower__tab[data-tab=trades]"));
+    ASSERT_TRUE(holds(shown("[data-test=cycle]")));
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=export-csv]"));
+    ASSERT_TRUE(holds(shown("[data-test=export-saved]")))
+        << js("return " + element("[data-test=tab-trades]") + ".innerText");
+    keep("trades-exported");
+    const fs::path csv = downloads / "talvor-trades.csv";
+    EXPECT_EQ(js("return " + element("[data-test=export-saved]") + ".textContent.includes(" +
+                 json::to_text(csv.string()) + ")"),
+              "true")
+        << js("return " + element("[data-test=export-saved]") + ".textContent");
+    std::ifstream file(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line)) << csv;
+    EXPECT_EQ(line, "time,symbol,kind,qty,price,fee,pnl,cycle_id");
+    std::size_t records = 0;
+    bool holds_the_running_coin = false;
+    while (std::getline(file, line)) {
+      ++records;
+      EXPECT_EQ(std::ranges::count(line, ','), 7) << line;
+      holds_the_running_coin = holds_the_running_coin || line.contains(",HYPEUSDT,");
+    }
+    EXPECT_GT(records, 0U);
+    EXPECT_TRUE(holds_the_running_coin);
+    fs::remove(csv);
 
     // The settings, visited and closed again.
     ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
