@@ -893,6 +893,13 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
     ASSERT_NO_FATAL_FAILURE(fill("[data-test=f-margin]", "20000"));
     ASSERT_TRUE(holds(element("[data-test=start-problem]") + " === null"))
         << js("return " + element("[data-test=start-problem]") + ".textContent");
+    // The grid's levels priced to BTCUSDT's step of 0.1, never a float's tail.
+    const std::string level_prices =
+        "[...document.querySelectorAll('[data-test=preview-level] :nth-child(2)')]"
+        ".map(s => s.textContent)";
+    EXPECT_TRUE(holds(level_prices + ".length > 0 && " + level_prices +
+                      ".every(t => /^\\d+\\.\\d$/.test(t))"))
+        << js("return " + level_prices);
     keep("start-dialog");
     ASSERT_NO_FATAL_FAILURE(click("[data-test=start-submit]"));
     ASSERT_TRUE(holds(element("[data-test=start-dialog]") + " === null"))
