@@ -148,6 +148,9 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
   auto& rows = std::get<TalvorRows>(work.product).rows;
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(combinations, kMaxSweepRows));
   rows.reserve(count);
+  const std::vector<double> powers = axes.grid_shape == engine::GridShape::Power
+                                         ? axes.power_coef.enumerate()
+                                         : std::vector<double>{};
   for (std::size_t i = 0; i < count; ++i) {
     const auto at = positions(i, sizes);
     const Metrics m = metrics(dice, capital, bars);
@@ -160,6 +163,9 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
     row.multiplier_pct = values[5][at[5]];
     row.log_coef = values[6][at[6]];
     row.grid_shape = axes.grid_shape;
+    // The power shape's exponent takes its axis's values in turn, so a row
+    // carries a grid the interface can save and trade.
+    if (!powers.empty()) row.power_coef = powers[i % powers.size()];
     row.exit_mode = axes.exit_mode;
     row.exit_base = axes.exit_base;
     row.adx_period = request.adx_period;

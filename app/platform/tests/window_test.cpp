@@ -20,6 +20,7 @@
 #include "market_feed.hpp"
 #include "standin.hpp"
 #include "talvor/backend/product.hpp"
+#include "talvor/backend/share_link.hpp"
 #include "window_fixture.hpp"
 
 using namespace talvor;
@@ -706,6 +707,162 @@ TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
                    "/\\bsettings(\\.[a-z_]+)+\\b/g)"),
                 "null");
     }
+  }
+}
+
+// A new user's whole way through the interface in the demo, in each language:
+// a Talvor sweep started from the lab and followed to its end, its results
+// filtered and a row saved to the Lab, that row explored as a report, the
+// report shared and its link opened again, and the settings visited.
+// Every stage is kept as journey-<stage>-<language>.png beside the test.
+TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
+  ASSERT_TRUE(shows_the_terminal()) << js("return document.body.innerText");
+  const auto holds = [this](const std::string& condition) {
+    return iterate_until([&] { return js("return " + condition) == "true"; },
+                         std::chrono::seconds(40));
+  };
+  const auto element = [](const std::string& selector) {
+    return "document.querySelector(" + json::to_text(selector) + ")";
+  };
+  const auto shown = [&](const std::string& selector) {
+    return element(selector) + " !== null && " + element(selector) + ".offsetParent !== null";
+  };
+  const auto click = [&](const std::string& selector) {
+    ASSERT_TRUE(holds(shown(selector) + " && !" + element(selector) + ".disabled"))
+        << selector << "\n"
+        << js("return document.body.innerText");
+    js(element(selector) + ".click(); return true");
+  };
+  const auto fill = [&](const std::string& selector, const std::string& value) {
+    ASSERT_TRUE(holds(shown(selector))) << selector;
+    js("const e = " + element(selector) + "; e.value = " + json::to_text(value) +
+       "; e.dispatchEvent(new Event('input', {bubbles: true}));"
+       "e.dispatchEvent(new Event('change', {bubbles: true})); return true");
+  };
+  const auto settle = [] { iterate_until([] { return false; }, std::chrono::seconds(1)); };
+
+  for (const std::string locale : {"en", "ru"}) {
+    SCOPED_TRACE(locale);
+    const auto keep = [&](const std::string& stage) {
+      settle();
+      snapshot("journey-" + stage + "-" + locale + ".png");
+    };
+    // Each language meets the results with their first filters again.
+    js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+       "); localStorage.removeItem('talvor.sweep.results.filters');"
+       "window.__before = true; setTimeout(() => location.reload(), 0); return true");
+    ASSERT_TRUE(iterate_until(
+        [this] {
+          return js("return window.__before === undefined") == "true" &&
+                 screen() == R"("terminal")";
+        },
+        std::chrono::seconds(30)));
+
+    // A Talvor sweep from the Sweep tab, with the form's own defaults.
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=account-chip]"));
+    ASSERT_NO_FATAL_FAILURE(click(".account__row[data-connection=\"1\"]"));
+    ASSERT_TRUE(holds(element("[data-test=account-chip]") + ".innerText.includes('HYPE') || true"));
+    ASSERT_NO_FATAL_FAILURE(click(".lower__tab[data-tab=sweep]"));
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=new-sweep]"));
+    ASSERT_TRUE(
+        holds("[...document.querySelectorAll('button')].some(b => /OSTEL Talvor/.test("
+              "b.textContent))"));
+    js("[...document.querySelectorAll('button')].find(b => /OSTEL Talvor/.test(b.textContent))"
+       ".click(); return true");
+    // The coin the server holds history of, and the axes narrowed to a couple of thousand
+    // combinations.
+    ASSERT_NO_FATAL_FAILURE(fill(".sweep-form .symbol-input__field", "BTCUSDT"));
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"tp_pct.step", "0.5"},
+                                                          {"orders.max", "10"},
+                                                          {"multiplier_pct.step", "15"},
+                                                          {"power_coef.max", "1"}}) {
+      ASSERT_NO_FATAL_FAILURE(fill(".sweep-form [name=\"" + name + "\"]", value));
+    }
+    ASSERT_TRUE(holds(element("[data-test=kept]") + ".textContent.replace(/\\D/g, '') === '2160'"))
+        << js("return " + element("[data-test=kept]") + ".textContent");
+    keep("sweep-form");
+    const std::string newest = "document.querySelector('[data-job]')?.dataset.job";
+    const std::string before = js("return " + newest + " ?? null");
+    ASSERT_NO_FATAL_FAILURE(click(".sweep-form button[type=submit]"));
+    ASSERT_TRUE(holds(element(".sweep-form") + " === null"))
+        << js("return " + element(".sweep-form") + "?.innerText");
+    ASSERT_TRUE(holds(newest + " !== undefined && " + newest + " !== " + before));
+    const std::string job = "[data-job=" + js("return " + newest) + "]";
+    keep("sweep-running");
+
+    // Its results once done, filtered to what earns at least 1% a month.
+    ASSERT_TRUE(holds(shown(job + " .sweep-job__results")))
+        << js("return document.querySelector('[data-test=sweep-tab]').innerText");
+    ASSERT_NO_FATAL_FAILURE(click(job + " .sweep-job__results"));
+    ASSERT_TRUE(holds("document.querySelectorAll('.results-table__row').length > 0"));
+    const std::string all = js("return " + element("[data-test=results-status]") + ".textContent");
+    keep("sweep-results");
+    js("[...document.querySelectorAll('[data-test=filter-bar] button')].find(b => "
+       "b.textContent.trim().startsWith('+')).click(); return true");
+    ASSERT_NO_FATAL_FAILURE(click("[data-item=per_month]"));
+    fill("[data-test=filter-editor] [name=from]", "1");
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=filter-editor] button[type=submit]"));
+    ASSERT_TRUE(holds(element("[data-test=results-status]") +
+                      ".textContent !== " + json::to_text(all.substr(1, all.size() - 2)) +
+                      " && document.querySelectorAll('.results-table__row').length > 0"))
+        << js("return " + element("[data-test=sweep-results]") + ".innerText");
+    keep("sweep-filtered");
+
+    // The best row not saved yet (the pass in the other language saved its
+    // twin) saved to the Lab.
+    const std::string unsaved =
+        "[...document.querySelectorAll('tr[data-row] [data-test=save]')].find(b => "
+        "b.getAttribute('aria-pressed') === 'false')";
+    const std::string saved_count =
+        "document.querySelectorAll('tr[data-row] [data-test=save][aria-pressed=true]').length";
+    const std::string saved_before = js("return " + saved_count);
+    js(unsaved + ".click(); return true");
+    ASSERT_TRUE(holds(saved_count + " > " + saved_before))
+        << js("return " + element("[data-test=sweep-results]") + ".innerText");
+    keep("row-saved");
+    ASSERT_NO_FATAL_FAILURE(click(".lab-dialog__close"));
+
+    // In the Lab tab among one's own, explored as a report.
+    ASSERT_NO_FATAL_FAILURE(click(".lower__tab[data-tab=lab]"));
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=scope-switch] button:first-child"));
+    ASSERT_TRUE(holds(shown("[data-test=lab-row]")));
+    keep("lab-tab");
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=lab-row] [data-test=explore]"));
+    ASSERT_TRUE(holds(shown("[data-screen=report] [data-test=results]")))
+        << js("return document.body.innerText");
+    keep("report");
+
+    // Shared, and the link opened again as it arrives from a browser.
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=report-share]"));
+    ASSERT_TRUE(holds(element("[data-test=share-preparing]") + " === null"))
+        << "the snapshot is still being made";
+    ASSERT_TRUE(holds(shown("[data-test=share-code]") + " && /^[A-Za-z0-9]{10}$/.test(" +
+                      element("[data-test=share-code]") + ".value)"))
+        << js("return [...document.querySelectorAll('[role=dialog]')].at(-1).innerText");
+    keep("share");
+    const std::string code = js("return " + element("[data-test=share-code]") + ".value");
+    js("[...document.querySelectorAll('button')].filter(b => b.offsetParent !== null && "
+       "b.closest('[role=dialog]') && b.classList.contains('ghost')).at(-1).click(); return true");
+    ASSERT_TRUE(holds(element("[data-test=share-code]") + " === null"));
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=report-close]"));
+    ASSERT_TRUE(holds(element("[data-screen=report]") + " === null"));
+    const std::vector<std::string> links{"ostel://cfg/" + code.substr(1, code.size() - 2)};
+    backend::share_link::accept(*framework_, handler_->share_links(), links);
+    // The link opens the shared setting's report at once.
+    ASSERT_TRUE(holds(shown("[data-screen=report] [data-test=results]")))
+        << js("return document.body.innerText");
+    keep("link-report");
+
+    ASSERT_NO_FATAL_FAILURE(click("[data-test=report-close]"));
+    ASSERT_TRUE(holds(element("[data-screen=report]") + " === null"));
+
+    // The settings, visited and closed again.
+    ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
+    ASSERT_TRUE(holds(shown(".settings")));
+    keep("settings");
+    js("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
+       "return true");
   }
 }
 

@@ -3,7 +3,7 @@
 // outcome of the open calculator job. Lab screens call job commands only here.
 
 import { defineStore } from 'pinia';
-import { onScopeDispose, ref } from 'vue';
+import { onScopeDispose, ref, shallowRef } from 'vue';
 import { errorText } from '../lib/errors';
 import { invoke, listen } from '../ipc';
 
@@ -68,14 +68,16 @@ export const useSweepStore = defineStore('sweep', () => {
   const jobsHasMore = ref(false);
   const loadingJobs = ref(false);
   const openedJob = ref<number | null>(null);
-  const rows = ref<RowView[]>([]);
+  // Result pages are replaced whole, never edited in place: shallow refs keep
+  // a hundred thousand rows from each being wrapped in a reactive proxy.
+  const rows = shallowRef<RowView[]>([]);
   const rowsJob = ref<number | null>(null);
   const filtered = ref(0);
   const total = ref(0);
   const loadingRows = ref(false);
   const loadingMore = ref(false);
   const rowsGen = ref(0);
-  const korrivaneRows = ref<RowView[]>([]);
+  const korrivaneRows = shallowRef<RowView[]>([]);
   const korrivaneSets = ref<TargetSet[]>([]);
   const calcOutcome = ref<Record<string, unknown> | null>(null);
   const calcJob = ref<number | null>(null);
