@@ -59,10 +59,6 @@ PollOutcome outcome_of_error(std::string error) {
 
 }  // namespace
 
-std::string default_token_type() {
-  return "Bearer";
-}
-
 OAuthError map_error_response(const HttpResponse& response) {
   if (response.status == 409) {
     auto limit = body_as<DeviceLimitErrorBody>(response);

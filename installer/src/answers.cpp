@@ -5,6 +5,7 @@
 
 #include "lines.hpp"
 #include "talvor/installer/versions.hpp"
+#include "talvor/json/error_text.hpp"
 #include "talvor/json/utf8.hpp"
 
 namespace talvor::installer::steps {
@@ -69,6 +70,13 @@ std::string shortened(std::string line) {
   return line.substr(0, cut) + "…";
 }
 
+// A word the server wrote (its processor, its user, a program's name) as a
+// refusal shows it: valid UTF-8, bounded, its control bytes escaped, since
+// the refusal reaches the interface, the log and a terminal.
+std::string printable(std::string_view server_text) {
+  return json::quoted_in_error(json::lossy_utf8(server_text), json::QuoteMark::AsIs);
+}
+
 bool is_hex(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -118,7 +126,7 @@ Preflight read_preflight(const ssh::CommandOutput& output) {
 std::vector<Refusal> Preflight::blockers() const {
   std::vector<Refusal> out;
   if (arch != "x86_64") {
-    const std::string shown = arch.empty() ? "неизвестен" : arch;
+    const std::string shown = arch.empty() ? "неизвестен" : printable(arch);
     out.push_back(Refusal(ErrorCode::PreflightArch,
                           "процессор " + shown + " не поддерживается — нужен x86_64")
                       .with("arch", shown));
@@ -135,7 +143,8 @@ std::vector<Refusal> Preflight::blockers() const {
                       .with("mb", free_mb));
   }
   if (login_uid && *login_uid != 0) {
-    const std::string user = login_user.empty() ? "uid " + std::to_string(*login_uid) : login_user;
+    const std::string user =
+        login_user.empty() ? "uid " + std::to_string(*login_uid) : printable(login_user);
     out.push_back(Refusal(ErrorCode::PreflightNotRoot,
                           "вход выполнен под " + user +
                               ", а установке нужен root: войдите как root (sudo установщик не "
@@ -150,13 +159,13 @@ std::vector<Refusal> Preflight::blockers() const {
         packages.push_back(std::move(package));
       }
     }
-    const std::string tools = joined(missing_tools, ", ");
+    const std::string tools = printable(joined(missing_tools, ", "));
     out.push_back(Refusal(ErrorCode::PreflightMissingTools,
                           "на сервере нет программ, нужных установке: " + tools +
                               " — установите их (Debian, Ubuntu: apt install " +
-                              joined(packages, " ") + ")")
+                              printable(joined(packages, " ")) + ")")
                       .with("tools", tools)
-                      .with("packages", joined(packages, " ")));
+                      .with("packages", printable(joined(packages, " "))));
   }
   if (login_output) {
     out.push_back(Refusal(ErrorCode::PreflightLoginOutput,

@@ -117,6 +117,31 @@ TEST(PreflightBlockers, MessagesNameTheFacts) {
   EXPECT_EQ(blockers[2].message(), "мало места на диске: 42 МБ (нужно ≥500 МБ)");
 }
 
+// What the server wrote reaches the refusal printable: its control bytes
+// escaped, a broken UTF-8 sequence replaced, a long word cut.
+TEST(PreflightBlockers, TheServersWordsArePrintable) {
+  struct Case {
+    std::string answer;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ARCH=\xf0\x12\xf0\n", "процессор \uFFFD\\u{12}\uFFFD не поддерживается — нужен x86_64"},
+      {"ARCH=x86_64\nSYSTEMD=yes\nSHA256SUM=yes\nLOGIN_UID=1000\nLOGIN_USER=a\x1b[2Jb",
+       "вход выполнен под a\\u{1b}[2Jb, а установке нужен root: войдите как root (sudo "
+       "установщик не использует)"},
+      {"ARCH=x86_64\nSYSTEMD=yes\nSHA256SUM=yes\nMISSING_TOOLS=cu\x07rl",
+       "на сервере нет программ, нужных установке: cu\\u{7}rl — установите их (Debian, "
+       "Ubuntu: apt install cu\\u{7}rl)"},
+      {"ARCH=" + std::string(300, 'a'),
+       "процессор " + std::string(200, 'a') + "… не поддерживается — нужен x86_64"},
+  };
+  for (const Case& c : cases) {
+    const auto blockers = steps::parse_preflight(c.answer).blockers();
+    ASSERT_FALSE(blockers.empty()) << c.answer;
+    EXPECT_EQ(blockers.front().message(), c.message);
+  }
+}
+
 TEST(ReadPreflight, ALoginShellThatPrintsIsRefusedWithItsLine) {
   const std::string fit_answer = "ARCH=x86_64\nSYSTEMD=yes\nSHA256SUM=yes\nLOGIN_UID=0\n";
   const auto line_of = [&](const std::string& login_output) -> std::optional<std::string> {

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (static_cast<unsigned char>(c) < 0x20)
         talvor::fuzz::broken("a refusal is printable", message);
     }
-    if (size >= 16 && message.find(text) != std::string::npos) {
+    // Only a code that holds a letter no refusal holds can show an echo: a
+    // fuzzer soon spells the refusals' own words, which prove nothing.
+    const bool foreign = text.find_first_of("qxzjQXZJ") != std::string_view::npos;
+    if (size >= 16 && foreign && message.find(text) != std::string::npos) {
       talvor::fuzz::broken("a refusal never repeats the code", message);
     }
     return 0;

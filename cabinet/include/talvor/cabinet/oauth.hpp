@@ -21,7 +21,7 @@
 
 namespace talvor::cabinet {
 
-std::string default_token_type();
+inline std::string default_token_type() { return "Bearer"; }
 
 struct TokenPair {
   Secret access_token;
