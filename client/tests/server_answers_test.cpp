@@ -89,6 +89,9 @@ struct RefusalCase {
 
 TEST_F(Refusals, CarryTheServersCodeAndParams) {
   const auto daemon = client();
+  // A stop refusal names the market's price at the stand-in's moment.
+  double btc_price = 0;
+  change_state([&](auto& state) { btc_price = state.price_of("BTCUSDT"); });
   const RefusalCase cases[] = {
       // Connections.
       {"removing the primary connection",
@@ -165,7 +168,7 @@ TEST_F(Refusals, CarryTheServersCodeAndParams) {
        "stop_price_zero {}"},
       {"a long stop above the price",
        [](auto& c) { return refusal(client::coin_move_stop(c, 0, "BTCUSDT", {99000.0})); },
-       R"(stop_long_above_price {"price":97000.0})"},
+       "stop_long_above_price {\"price\":" + json::to_text(btc_price) + "}"},
       {"closing more than the whole position",
        [](auto& c) { return refusal(client::coin_close_part(c, 0, "BTCUSDT", {150.0})); },
        "close_share_range {}"},

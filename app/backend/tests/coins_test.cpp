@@ -83,8 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         ServerRow{"move_stop_refusal_with_its_number", "daemon_coin_move_stop",
                   R"({"symbol":"BTCUSDT","price":1000000.5})", "POST",
                   "/v1/coins/BTCUSDT/stop-price", R"({"price":1000000.5})",
-                  rejected_with(R"({"code":"stop_long_above_price","params":{"price":97250.0},)"
-                                R"("message":"стоп лонга должен быть ниже цены"})")},
+                  // The refusal names the market's price at the stand-in's moment.
+                  [](const DaemonState& state) {
+                    return Answer{false, R"({"code":"stop_long_above_price","params":{"price":)" +
+                                             talvor::json::to_text(state.price_of("BTCUSDT")) +
+                                             R"(},"message":"стоп лонга должен быть ниже цены"})"};
+                  }},
         ServerRow{"move_take_without_a_price", "daemon_coin_move_take", R"({"symbol":"BTCUSDT"})",
                   "POST", "/v1/coins/BTCUSDT/take", R"({"price":null})", coins_of(0)},
         ServerRow{"move_take_with_price_null", "daemon_coin_move_take",
