@@ -40,6 +40,15 @@ bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit
   return true;
 }
 
+void remove_data_folder(const fs::path& folder) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (!error) return;
+    g_usleep(50'000);
+  }
+}
+
 KeychainTurn::KeychainTurn()
     : fd_(::open(TALVOR_SCREENSHOT_DIR "/keychain.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
   if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) ADD_FAILURE() << "no turn at the keychain";
@@ -59,7 +68,7 @@ void WindowTest::open_window(const std::string& application_id,
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (scripts/test starts Xvfb)";
   if (!keychain_turn_) keychain_turn_.emplace();
   data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
-  if (!keep_data_) fs::remove_all(data_home_);
+  if (!keep_data_) remove_data_folder(data_home_);
   setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
   setenv("XDG_CACHE_HOME", (data_home_ / "cache").c_str(), 1);
   framework_.emplace(GtkOptions{.account_site_origin = account_site_origin,
@@ -95,7 +104,7 @@ void WindowTest::open_window(const std::string& application_id,
 void WindowTest::TearDown() {
   handler_.reset();
   framework_.reset();
-  fs::remove_all(data_home_);
+  remove_data_folder(data_home_);
 }
 
 std::string WindowTest::js(const std::string& body) {

@@ -21,6 +21,11 @@ namespace talvor::platform::test {
 // Runs the main loop until `done` holds; false when `limit` passed first.
 bool iterate_until(const std::function<bool()>& done, std::chrono::seconds limit);
 
+// Removes a test's data folder. The page's web process can still be writing
+// its shader cache there for a moment after the window has gone, so a folder
+// that keeps filling is tried again briefly and then left for the next run.
+void remove_data_folder(const std::filesystem::path& folder);
+
 // A name on the session bus of this test's own, so windows of tests that
 // run at the same time do not take each other's launches.
 std::string test_application_id();

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using talvor::platform::test::iterate_until;
+using talvor::platform::test::remove_data_folder;
 using talvor::platform::test::test_application_id;
 using Window = talvor::platform::test::WindowTest;
 
@@ -145,7 +146,7 @@ TEST(ClosedWindow, DropsWhatArrivesAfterIt) {
   framework.reset();
   for (backend::Respond& respond : waiting) respond(backend::resolve_null());
   (void)iterate_until([] { return false; }, std::chrono::seconds(1));
-  fs::remove_all(data_home);
+  remove_data_folder(data_home);
 }
 
 TEST_F(Window, DesktopServicesAndNavigation) {
@@ -316,7 +317,7 @@ class DemoWindow : public Window {
     }
     keychain_turn_.emplace();  // the scripts write the slots before the window opens
     data_home_ = fs::temp_directory_path() / ("talvor-window-" + std::to_string(::getpid()));
-    fs::remove_all(data_home_);
+    remove_data_folder(data_home_);
     fs::create_directories(data_home_);
     setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
     setenv("XDG_STATE_HOME", (data_home_ / "state").c_str(), 1);
