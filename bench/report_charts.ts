@@ -32,7 +32,7 @@ function candles(from: number, to: number) {
   return { symbol: 'BTCUSDT', interval: '1', display: '1', t, o: c.map((v, i) => c[i - 1] ?? v), h: c.map((v) => v + 25), l: c.map((v) => v - 25), c };
 }
 
-async function openReport(env: Environment): Promise<App> {
+export async function openReport(env: Environment): Promise<App> {
   const source = { symbol: 'BTCUSDT', interval: '1', days: 365, favoriteId: 7, params: { dca_orders: 6, dca_coverage_pct: 12, dca_budget_usdt: 1000, dca_tp_pct: 1 } };
   const address = new URLSearchParams({ open: 'lab', source: JSON.stringify(source), version: '1.6.1' });
   const app = await openApp(env, {
@@ -51,11 +51,10 @@ async function openReport(env: Environment): Promise<App> {
   return app;
 }
 
-// Builds the report's reply text in the page, then times from that text to
-// both charts painted with the main thread free (two frames after).
-async function timeToInteractive(page: Page): Promise<{ equity: number; both: number }> {
-  return page.evaluate(
-    async ({ from, bars, trades }) => {
+// Builds the report's reply text in the page, where the next step finds it.
+export async function prepareReply(page: Page): Promise<void> {
+  await page.evaluate(
+    ({ from, bars, trades }) => {
       const MIN = 60_000;
       const w = window as unknown as Record<string, any>;
       const equity = new Array(bars);
@@ -107,9 +106,21 @@ async function timeToInteractive(page: Page): Promise<{ equity: number; both: nu
         skipped: [],
         truncated: false,
       };
-      const text = JSON.stringify({ state: 'done', report });
+      w.__reportText = JSON.stringify({ state: 'done', report });
+    },
+    { from: FROM, bars: BARS, trades: TRADES },
+  );
+  await page.waitForTimeout(300);
+}
+
+// From the reply's text to both charts painted with the main thread free (two
+// frames after).
+export async function timeToInteractive(page: Page): Promise<{ equity: number; both: number }> {
+  return page.evaluate(() => {
+      const w = window as unknown as Record<string, any>;
+      const text = w.__reportText as string;
+      delete w.__reportText;
       const id = (w.__talvorHeld.daemon_report_get as number[]).shift();
-      await new Promise((r) => setTimeout(r, 200));
       const t0 = performance.now();
       w.__TALVOR__.settle(id, true, JSON.parse(text));
       // The equity chart and the table need nothing more; the price chart
@@ -125,9 +136,7 @@ async function timeToInteractive(page: Page): Promise<{ equity: number; both: nu
         };
         check();
       });
-    },
-    { from: FROM, bars: BARS, trades: TRADES },
-  );
+  });
 }
 
 function frameLine(m: Measured): string {
@@ -144,6 +153,7 @@ async function main(): Promise<void> {
   let app: App | null = null;
   for (let run = 0; run < RUNS; run++) {
     app = await openReport(env);
+    await prepareReply(app.page);
     const measured = await timeToInteractive(app.page);
     times.push(measured.both);
     equityTimes.push(measured.equity);
@@ -188,4 +198,4 @@ async function main(): Promise<void> {
   console.log(results.join('\n'));
 }
 
-await main();
+if (!process.env.REPORT_CHARTS_NO_MAIN) await main();
