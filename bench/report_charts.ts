@@ -8,7 +8,7 @@
 // equity chart, whose tooltip and cursor follow it (the equity chart has no
 // pan or zoom of its own). Run with bench/report_charts.
 import type { Page } from 'playwright-core';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { hold, openApp, reply, startEnvironment, type App, type Environment } from '../app/browser/harness';
 import { reportWorld } from '../app/browser/reportWorld';
 import { measure, type Measured } from './traceTasks';
@@ -37,6 +37,7 @@ export async function openReport(env: Environment): Promise<App> {
   const address = new URLSearchParams({ open: 'lab', source: JSON.stringify(source), version: '1.6.1' });
   const app = await openApp(env, {
     chartProbe: true,
+    clock: 'real',
     viewport: { width: 1280, height: 820 },
     path: `/browser/fixtures/report.html?${address}`,
     scenario: reportWorld({
@@ -144,7 +145,7 @@ function frameLine(m: Measured): string {
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  await buildBundle('production');
   const env = await startEnvironment();
   const results: string[] = [];
 
