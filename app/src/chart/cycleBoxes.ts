@@ -20,7 +20,9 @@ export class CycleBoxes extends PanePrimitive {
 
   protected paint({ context }: PaintArea): void {
     context.font = `10px ${UI_FONT}`;
-    context.textAlign = 'right';
+    // The result sits over the box's opening end: its closing end carries the
+    // close's trade mark and label, which a result there would run into.
+    context.textAlign = 'left';
     context.textBaseline = 'alphabetic';
     for (const c of this.cycles) {
       const x1 = this.x(c.from);
@@ -40,9 +42,11 @@ export class CycleBoxes extends PanePrimitive {
       context.strokeStyle = cssRgba(tone, 0.35);
       context.strokeRect(left + 0.5, top + 0.5, w - 1, h - 1);
       context.setLineDash([]);
-      if (w >= BOX_LABEL_MIN_WIDTH) {
+      // A box that opened left of the pane carries its result from the pane's edge.
+      const shownLeft = Math.max(left, 0);
+      if (left + w - shownLeft >= BOX_LABEL_MIN_WIDTH) {
         context.fillStyle = cssRgba(tone, 0.9);
-        context.fillText(`${c.pnl >= 0 ? '+' : '\u2212'}${moneyShort(Math.abs(c.pnl))}`, left + w - 4, top - 7);
+        context.fillText(`${c.pnl >= 0 ? '+' : '\u2212'}${moneyShort(Math.abs(c.pnl))}`, shownLeft + 4, top - 7);
       }
     }
   }
