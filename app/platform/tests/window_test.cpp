@@ -410,8 +410,13 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
   ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
   ASSERT_EQ(call_from_page("live_watch_chart", "{symbol: 'ETHUSDT', interval: '5'}"),
             R"({"ok":null})");
-  ASSERT_TRUE(iterate_until([this] { return js("return window.__klines.length > 5") == "true"; },
-                            std::chrono::seconds(30)));
+  // Candles of the stream the page opened itself can still be on their way
+  // to the page when this one starts, so wait for its own status as well.
+  ASSERT_TRUE(iterate_until(
+      [this] {
+        return js("return window.__klines.length > 5 && window.__status.length > 0") == "true";
+      },
+      std::chrono::seconds(30)));
   EXPECT_EQ(js("return window.__status[0]"), R"({"connected":true,"reason":null})");
   EXPECT_EQ(js("return window.__klines.at(-1).symbol"), R"("ETHUSDT")");
   // The page's state beside the window, for a person to look at.

@@ -16,6 +16,7 @@ export interface ChartProbe {
   marks(): number;
   drawings(): number;
   bars(): number;
+  bandEnd(): number | null; // the band's centre line at the last bar
   countdown(): string;
   upColour(): string;
 }
