@@ -131,6 +131,9 @@ function korrivaneRows(report: ReportPayload & { korrivane: NonNullable<ReportPa
 function talvorRows(report: ReportPayload): TradeRow[] {
   const total = report.summary.orders;
   const placedOf = (placed: number | undefined) => (placed && placed > 0 && placed < total ? placed : null);
+  // Thousands of trades share a handful of exit reasons: each is looked up once.
+  const labels = new Map<string | undefined, string>();
+  const how = (reason: string | undefined) => labels.get(reason) ?? labels.set(reason, talvorExitLabel(reason)).get(reason)!;
   const rows: TradeRow[] = report.trades.map((trade) => ({
     key: `t${trade.idx}`,
     no: trade.idx,
@@ -141,7 +144,7 @@ function talvorRows(report: ReportPayload): TradeRow[] {
     orders: { filled: trade.orders_filled ?? 0, total, placed: placedOf(trade.orders_placed) },
     exit: trade.exit_ts_ms,
     exitPrice: trade.exit_price,
-    how: talvorExitLabel(trade.exit_reason),
+    how: how(trade.exit_reason),
     duration: trade.exit_ts_ms - trade.entry_ts_ms,
     pnl: trade.net_pnl,
     from: trade.entry_ts_ms,
