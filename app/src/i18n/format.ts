@@ -1,8 +1,27 @@
 // Numbers, dates and times in the current locale, and version comparison.
 import { localeTag } from './index';
 
+// Making a formatter costs far more than using one (a long journal would spend
+// most of its render making them), so each locale-and-options pair is made once.
+const numberFormats = new Map<string, Intl.NumberFormat>();
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
+function numberFormat(tag: string, options: Intl.NumberFormatOptions | undefined): Intl.NumberFormat {
+  const key = `${tag}|${JSON.stringify(options ?? {})}`;
+  let made = numberFormats.get(key);
+  if (!made) numberFormats.set(key, (made = new Intl.NumberFormat(tag, options)));
+  return made;
+}
+
+function dateTimeFormat(tag: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = `${tag}|${JSON.stringify(options)}`;
+  let made = dateFormats.get(key);
+  if (!made) dateFormats.set(key, (made = new Intl.DateTimeFormat(tag, options)));
+  return made;
+}
+
 export function formatNumber(value: number, options?: Intl.NumberFormatOptions): string {
-  return new Intl.NumberFormat(localeTag(), options).format(value);
+  return numberFormat(localeTag(), options).format(value);
 }
 
 // English dates never read month-first in digits: a numeric month becomes a
@@ -13,9 +32,9 @@ function dateFormat(options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
   if (tag.startsWith('en') && numericMonth) {
     const british: Intl.DateTimeFormatOptions = { ...options, month: 'short' };
     if (options.year === '2-digit') british.year = 'numeric';
-    return new Intl.DateTimeFormat('en-GB', british);
+    return dateTimeFormat('en-GB', british);
   }
-  return new Intl.DateTimeFormat(tag, options);
+  return dateTimeFormat(tag, options);
 }
 
 const DATE: Intl.DateTimeFormatOptions = { day: '2-digit', month: '2-digit', year: 'numeric' };
@@ -33,7 +52,7 @@ export function formatDateTime(
 }
 
 export function formatTime(ms: number, options: Intl.DateTimeFormatOptions = TIME): string {
-  return new Intl.DateTimeFormat(localeTag(), options).format(ms);
+  return dateTimeFormat(localeTag(), options).format(ms);
 }
 
 // Piece by piece at the dots; a piece that is no number counts as 0 ("1-beta"
