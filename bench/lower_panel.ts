@@ -6,7 +6,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { hold, openApp, reply, startEnvironment } from '../app/browser/harness';
 import { SYNC, terminalWorld } from '../app/browser/terminalWorld';
 import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
@@ -103,11 +103,12 @@ async function longestTask(browser: Browser, page: Page, name: string, run: () =
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  await buildBundle('production');
   const env = await startEnvironment();
-  // The page's clock runs: its frames and performance.now() are what the
-  // figures read, and a paused clock holds both still.
+  // The page keeps its own clock: its frames and performance.now() are what
+  // the figures read (a paused test clock held both still).
   const app = await openApp(env, {
+    clock: 'real',
     scenario: terminalWorld({
       daemon_sync: reply({ ...SYNC, connections: CONNECTIONS }),
       daemon_coins: hold(),
@@ -127,8 +128,8 @@ async function main(): Promise<void> {
   const changed = new Set([3, 30, 60, 90, 120]);
   app.answer('daemon_coins', reply(coinsReply(7, changed)));
   const refresh = await longestTask(env.browser, app.page, 'refresh', async () => {
-    await app.page.clock.runFor(5_000);
-    await app.page.waitForTimeout(1_500);
+    // The 5 s refresh lands within the window, whenever it comes.
+    await app.page.waitForTimeout(6_500);
   });
 
   await app.page.getByRole('tab', { name: 'Сделки' }).click();

@@ -6,7 +6,7 @@
 // Run with bench/sweep_typing.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { labWorld } from '../app/browser/labWorld';
 
@@ -48,13 +48,14 @@ function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  await buildBundle('production');
   const env = await startEnvironment();
   const storage = { 'talvor.sweep.tier': 'pro' };
   const app = await openApp(env, {
     scenario: labWorld({ sweep_combinations: reply({ total: 123_456_789, kept: 98_765_432, dropped: 24_691_357 }, { delayMs: 40 }) }),
     storage,
     locale: 'en',
+    clock: 'real',
     path: '/browser/fixtures/lab.html?symbol=BTCUSDT&interval=15',
   });
   const page = app.page;
