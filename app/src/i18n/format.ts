@@ -1,8 +1,32 @@
 // Numbers, dates and times in the current locale, and version comparison.
 import { localeTag } from './index';
 
+// Making a formatter costs far more than formatting with it, and a results
+// table formats thousands of cells a second while it scrolls: formatters are
+// made once per locale and options and kept.
+const numberFormats = new Map<string, Intl.NumberFormat>();
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
+function kept<F>(store: Map<string, F>, tag: string, options: object | undefined, make: () => F): F {
+  const key = `${tag}|${options === undefined ? '' : JSON.stringify(options)}`;
+  let format = store.get(key);
+  if (format === undefined) {
+    format = make();
+    store.set(key, format);
+  }
+  return format;
+}
+
+function numberFormat(tag: string, options?: Intl.NumberFormatOptions): Intl.NumberFormat {
+  return kept(numberFormats, tag, options, () => new Intl.NumberFormat(tag, options));
+}
+
+function dateTimeFormat(tag: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  return kept(dateFormats, tag, options, () => new Intl.DateTimeFormat(tag, options));
+}
+
 export function formatNumber(value: number, options?: Intl.NumberFormatOptions): string {
-  return new Intl.NumberFormat(localeTag(), options).format(value);
+  return numberFormat(localeTag(), options).format(value);
 }
 
 // English dates never read month-first in digits: a numeric month becomes a
@@ -13,9 +37,9 @@ function dateFormat(options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
   if (tag.startsWith('en') && numericMonth) {
     const british: Intl.DateTimeFormatOptions = { ...options, month: 'short' };
     if (options.year === '2-digit') british.year = 'numeric';
-    return new Intl.DateTimeFormat('en-GB', british);
+    return dateTimeFormat('en-GB', british);
   }
-  return new Intl.DateTimeFormat(tag, options);
+  return dateTimeFormat(tag, options);
 }
 
 const DATE: Intl.DateTimeFormatOptions = { day: '2-digit', month: '2-digit', year: 'numeric' };
@@ -33,7 +57,7 @@ export function formatDateTime(
 }
 
 export function formatTime(ms: number, options: Intl.DateTimeFormatOptions = TIME): string {
-  return new Intl.DateTimeFormat(localeTag(), options).format(ms);
+  return dateTimeFormat(localeTag(), options).format(ms);
 }
 
 // Piece by piece at the dots; a piece that is no number counts as 0 ("1-beta"
