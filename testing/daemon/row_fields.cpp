@@ -26,7 +26,9 @@ std::optional<double> flag_value(const std::optional<bool>& v) {
   return v ? std::optional<double>(*v ? 1 : 0) : std::nullopt;
 }
 
-constexpr NamedField<proto::SweepRowView> kTalvorFields[] = {
+// The results both families share.
+template <class Row>
+constexpr NamedField<Row> kResultFields[] = {
     {"net_profit", [](const auto& r) { return some(r.net_profit); }},
     {"total_return_pct", [](const auto& r) { return some(r.total_return_pct); }},
     {"profit", [](const auto& r) { return some(r.total_return_pct); }},
@@ -38,20 +40,23 @@ constexpr NamedField<proto::SweepRowView> kTalvorFields[] = {
     {"max_drawdown_pct", [](const auto& r) { return some(r.max_drawdown_pct); }},
     {"drawdown", [](const auto& r) { return some(r.max_drawdown_pct); }},
     {"recovery_factor", [](const auto& r) { return some(r.recovery_factor); }},
+    {"oos_return_pct", [](const auto& r) { return maybe(r.oos_return_pct); }},
+    {"liq_dist", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
+    {"margin", [](const auto& r) { return maybe(r.margin_skips); }},
+    {"lot", [](const auto& r) { return maybe(r.lot_skips); }},
+};
+
+constexpr NamedField<proto::SweepRowView> kTalvorFields[] = {
     {"max_trade_days", [](const auto& r) { return maybe(r.max_trade_days); }},
     {"open_trade_days", [](const auto& r) { return maybe(r.open_trade_days); }},
     {"open_trade_pnl_pct", [](const auto& r) { return maybe(r.open_trade_pnl_pct); }},
-    {"oos_return_pct", [](const auto& r) { return maybe(r.oos_return_pct); }},
     {"oos_net_profit", [](const auto& r) { return maybe(r.oos_net_profit); }},
     {"oos_max_drawdown_pct", [](const auto& r) { return maybe(r.oos_max_drawdown_pct); }},
     {"min_liq_dist_pct", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
-    {"liq_dist", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
     {"liquidated", [](const auto& r) { return flag_value(r.liquidated); }},
     {"margin_skips", [](const auto& r) { return maybe(r.margin_skips); }},
-    {"margin", [](const auto& r) { return maybe(r.margin_skips); }},
     {"grid_cut", [](const auto& r) { return maybe(r.grid_cut); }},
     {"lot_skips", [](const auto& r) { return maybe(r.lot_skips); }},
-    {"lot", [](const auto& r) { return maybe(r.lot_skips); }},
     {"lot_cut", [](const auto& r) { return maybe(r.lot_cut); }},
     {"tp_pct", [](const auto& r) { return some(r.tp_pct); }},
     {"trail_activation_pct", [](const auto& r) { return some(r.trail_activation_pct); }},
@@ -66,21 +71,6 @@ constexpr NamedField<proto::SweepRowView> kTalvorFields[] = {
 };
 
 constexpr NamedField<proto::KorrivaneRowView> kKorrivaneFields[] = {
-    {"net_profit", [](const auto& r) { return some(r.net_profit); }},
-    {"total_return_pct", [](const auto& r) { return some(r.total_return_pct); }},
-    {"profit", [](const auto& r) { return some(r.total_return_pct); }},
-    {"closed_trades", [](const auto& r) { return some(r.closed_trades); }},
-    {"trades", [](const auto& r) { return some(r.closed_trades); }},
-    {"win_rate_pct", [](const auto& r) { return some(r.win_rate_pct); }},
-    {"win_rate", [](const auto& r) { return some(r.win_rate_pct); }},
-    {"profit_factor", [](const auto& r) { return some(r.profit_factor); }},
-    {"max_drawdown_pct", [](const auto& r) { return some(r.max_drawdown_pct); }},
-    {"drawdown", [](const auto& r) { return some(r.max_drawdown_pct); }},
-    {"recovery_factor", [](const auto& r) { return some(r.recovery_factor); }},
-    {"oos_return_pct", [](const auto& r) { return maybe(r.oos_return_pct); }},
-    {"liq_dist", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
-    {"margin", [](const auto& r) { return maybe(r.margin_skips); }},
-    {"lot", [](const auto& r) { return maybe(r.lot_skips); }},
     {"sma_period", [](const auto& r) { return some(r.sma_period); }},
     {"band_pct", [](const auto& r) { return some(r.band_pct); }},
     {"stop_pct", [](const auto& r) { return some(r.stop_pct); }},
@@ -186,10 +176,12 @@ std::optional<double> entry_param(const engine::FilterCond& cond, std::size_t k)
 RowField<proto::SweepRowView> talvor_field(std::string_view name) {
   if (auto flat = flat_entry_field(name)) return flat;
   if (auto placed = placed_entry_field(name)) return placed;
+  if (auto result = named(kResultFields<proto::SweepRowView>, name)) return result;
   return named(kTalvorFields, name);
 }
 
 RowField<proto::KorrivaneRowView> korrivane_field(std::string_view name) {
+  if (auto result = named(kResultFields<proto::KorrivaneRowView>, name)) return result;
   return named(kKorrivaneFields, name);
 }
 
