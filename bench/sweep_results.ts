@@ -4,7 +4,8 @@
 // table scrolled from top to bottom with every page fetched as the end comes
 // into view (the page's own frame gaps and the main thread's tasks over
 // 16 ms), and sorting by three columns (click to the new first row painted).
-// Run with bench/sweep_results.
+// Run with bench/sweep_results; TRACE=file keeps the scroll's chromium trace.
+import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import buildInterface from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
@@ -82,6 +83,8 @@ async function main(): Promise<void> {
     ROWS,
   );
   const trace = await env.browser.stopTracing();
+  // TRACE=file keeps the scroll's trace, to open in chromium's performance panel.
+  if (process.env.TRACE) writeFileSync(process.env.TRACE, trace);
   const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
   const longTasks = tasks.filter((t) => (t.dur ?? 0) > 16_000).length;
   const longestTask = tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
