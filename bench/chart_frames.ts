@@ -1,26 +1,31 @@
-// The live chart's figures in chromium, on the browser harness with the built
-// interface: (1) 10,000 candles from the reload's reply to the chart painted;
-// (2) one live kline applied (the store, the chart's watchers and whatever the
-// page renders again) on 10,000 and on 100,000 candles, beside the chart
-// library's own update of a series as long; (3) main-thread tasks over a
-// 60 Hz frame while the stop line is dragged under 20 klines a second at
-// 1280 x 820; (4) the same while 60,000 candles with 500 trade marks are
-// panned and zoomed. Run with bench/chart_frames.
+// The live chart's figures in chromium, on the browser harness with the
+// interface built as the window embeds it (the production builds of its
+// packages) and the page on its own clock and frames: (1) 10,000 candles from
+// the reload's reply, handed over as the window hands it (JSON text read by
+// JSON.parse), to the chart painted; (2) one live kline applied (the store, the
+// chart's watchers and whatever the page renders again) on 10,000 and on
+// 100,000 candles, beside the chart library's own update of a series as long;
+// (3) main-thread tasks over a 60 Hz frame while the stop line is dragged under
+// 20 klines a second at 1280 x 820; (4) the same while 60,000 candles with 500
+// trade marks are panned and zoomed. Run with bench/chart_frames.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { openApp, reply, startEnvironment, type App, type Environment } from '../app/browser/harness';
 import { positionFor } from '../app/browser/chartWorld';
 import { BAR_MS, LAST_START, candles, terminalWorld } from '../app/browser/terminalWorld';
 import { measure, type Measured } from './traceTasks';
 
 const SECONDS = Number(process.env.SECONDS_OF_LOAD ?? 6);
+// Which figures to take (all unless told): paint, kline, drag, pan.
+const PARTS = new Set((process.env.PARTS ?? 'paint,kline,drag,pan').split(','));
 const KLINES = 400;
 
 interface Probe {
   bars(): number;
   priceToY(price: number): number | null;
+  timeToX(time: number): number | null;
   marks(): number;
 }
 type Talvor = { emit(e: string, p: unknown): void };
@@ -52,6 +57,7 @@ async function openChart(env: Environment, bars: number, tradeCount = 0): Promis
   const position = positionFor(list[list.length - 1]!.close);
   const app = await openApp(env, {
     chartProbe: true,
+    clock: 'real',
     scenario: terminalWorld({
       daemon_coins: reply({ coins: [position], not_resumed: [] }),
       daemon_trades: reply({ trades: trades(tradeCount, bars), has_more: false }),
@@ -60,29 +66,63 @@ async function openChart(env: Environment, bars: number, tradeCount = 0): Promis
   });
   await app.waitForScreen('terminal');
   await app.page.waitForFunction((n) => (window as unknown as { __talvorChartProbe?: Probe }).__talvorChartProbe?.bars() === n, bars, { timeout: 120_000 });
-  await app.page.waitForTimeout(1_500);
+  // The terminal may load the chart more than once on start; every load ends
+  // by watching the series live, so it is settled when each load has, and no
+  // other began for a while.
+  for (let seen = -1; seen !== app.callsOf('daemon_klines').length || app.callsOf('live_watch_chart').length < seen; ) {
+    seen = app.callsOf('daemon_klines').length;
+    await app.page.waitForTimeout(1_500);
+  }
   return app;
 }
 
-// From the reload's press to the chart painted with the reply's candles.
+// From the reload's reply to the chart painted with it. The reply is answered
+// in the page, as the window answers (JSON text read by JSON.parse), so the
+// harness's own passage of 10,000 candles through the browser's protocol is
+// not timed. Two series a bar apart take turns, so each reload draws another
+// first bar, and the probe tells when it is in the chart.
 async function paintTimes(page: Page, bars: number, runs: number): Promise<number[]> {
+  const older = candles(bars, LAST_START - BAR_MS);
+  const newer = candles(bars);
+  const text = (klines: unknown[]) => JSON.stringify({ symbol: 'BTCUSDT', interval: '5', klines });
+  await page.evaluate(
+    ([a, b]) => {
+      const w = window as unknown as Record<string, any>;
+      const passOn = w.__TALVOR_TEST_BRIDGE__;
+      let turn = 0;
+      w.__TALVOR_TEST_BRIDGE__ = {
+        postMessage(message: string) {
+          const { id, cmd } = JSON.parse(message) as { id: number; cmd: string };
+          if (cmd !== 'daemon_klines') return passOn.postMessage(message);
+          const reply = turn++ % 2 === 0 ? a : b;
+          setTimeout(() => {
+            w.__benchReplyAt = performance.now();
+            w.__TALVOR__.settle(id, true, JSON.parse(reply));
+          }, 0);
+        },
+      };
+    },
+    [text(older), text(newer)] as const,
+  );
+  const olderFirst = older[0]!.start_ts_ms / 1000;
   const times: number[] = [];
   for (let i = 0; i < runs; i++) {
     const ms = await page.evaluate(
-      (n) =>
+      ({ first, wantOlder }) =>
         new Promise<number>((done) => {
-          const probe = (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe;
-          // Emptied first, so the reload's reply is what the chart shows again.
-          const t0 = performance.now();
+          const w = window as unknown as { __talvorChartProbe: Probe; __benchReplyAt: number };
+          w.__benchReplyAt = Infinity;
           (document.querySelector('.chart__reload') as HTMLButtonElement).click();
+          // The library paints in the frame after the one that saw the series
+          // set; a callback of the next frame runs once that frame is drawn.
           const check = () => {
-            if (probe.bars() === n && !(document.querySelector('.chart__reload') as HTMLButtonElement).disabled)
-              requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+            const drawn = (w.__talvorChartProbe.timeToX(first) !== null) === wantOlder;
+            if (drawn && w.__benchReplyAt !== Infinity) requestAnimationFrame(() => done(performance.now() - w.__benchReplyAt));
             else requestAnimationFrame(check);
           };
           requestAnimationFrame(check);
         }),
-      bars,
+      { first: olderFirst, wantOlder: i % 2 === 0 },
     );
     times.push(ms);
   }
@@ -149,26 +189,18 @@ function klineLine(label: string, mine: number[], library: number[]): string {
 }
 
 function frameLine(m: Measured): string {
-  return `${m.name}: ${m.tasks} main-thread tasks, longest ${m.longestMs.toFixed(1)} ms, over 16 ms: ${m.overFrame}; trace ${m.path}`;
+  return (
+    `${m.name}: ${m.tasks} main-thread tasks, longest ${m.longestMs.toFixed(1)} ms, over 16 ms: ${m.overFrame}` +
+    ` (by CPU time: longest ${m.longestCpuMs.toFixed(1)} ms, over 16 ms: ${m.overFrameCpu}); trace ${m.path}`
+  );
 }
 
-async function main(): Promise<void> {
-  await buildInterface();
-  const env = await startEnvironment();
-  const results: string[] = [];
-
-  const ten = await openChart(env, 10_000);
-  const paint = await paintTimes(ten.page, 10_000, 7);
-  results.push(`10,000 candles, reply to painted: median ${median(paint).toFixed(1)} ms (runs ${paint.map((t) => t.toFixed(0)).join(', ')})`);
-  const mine10 = await klineTimes(ten.page, KLINES);
-  const lib10 = await libraryTimes(ten.page, 10_000, KLINES);
-  results.push(klineLine('10,000 candles', mine10, lib10));
-
-  // The stop line dragged up and down while 20 klines a second arrive.
+// The stop line dragged up and down while 20 klines a second arrive.
+async function dragUnderKlines(env: Environment, ten: App): Promise<Measured> {
   const stop = positionFor(candles(10_000).at(-1)!.close).stop_price;
   const box = (await ten.page.locator('[data-test="chart-host"]').boundingBox())!;
   const y = await ten.page.evaluate((p) => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.priceToY(p), stop);
-  const dragged = await measure(ten.page, env.browser, 'drag-under-klines', SECONDS, async () => {
+  return measure(ten.page, env.browser, 'drag-under-klines', SECONDS, async () => {
     await ten.page.evaluate(
       ({ seconds, start }) => {
         const talvor = (window as unknown as { __TALVOR__: Talvor }).__TALVOR__;
@@ -194,19 +226,12 @@ async function main(): Promise<void> {
     }
     await ten.page.keyboard.press('Escape');
   });
-  results.push(frameLine(dragged));
-  await ten.close();
+}
 
-  const hundred = await openChart(env, 100_000);
-  const mine100 = await klineTimes(hundred.page, KLINES);
-  const lib100 = await libraryTimes(hundred.page, 100_000, KLINES);
-  results.push(klineLine('100,000 candles', mine100, lib100));
-  await hundred.close();
-
-  const long = await openChart(env, 60_000, 500);
-  const marks = await long.page.evaluate(() => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.marks());
+// Zoomed out and in by the wheel and dragged sideways, round after round.
+async function panAndZoom(env: Environment, long: App): Promise<Measured> {
   const lbox = (await long.page.locator('[data-test="chart-host"]').boundingBox())!;
-  const panned = await measure(long.page, env.browser, 'pan-and-zoom-60k', SECONDS, async () => {
+  return measure(long.page, env.browser, 'pan-and-zoom-60k', SECONDS, async () => {
     const cx = lbox.x + lbox.width / 2;
     const cy = lbox.y + lbox.height / 2;
     for (let round = 0; round < SECONDS; round++) {
@@ -217,8 +242,42 @@ async function main(): Promise<void> {
       await long.page.mouse.up();
     }
   });
-  results.push(`60,000 candles with ${marks} marks — ${frameLine(panned)}`);
-  await long.close();
+}
+
+async function main(): Promise<void> {
+  await buildBundle('production');
+  const env = await startEnvironment();
+  const results: string[] = [];
+
+  if (PARTS.has('paint') || PARTS.has('kline') || PARTS.has('drag')) {
+    const ten = await openChart(env, 10_000);
+    if (PARTS.has('paint')) {
+      const paint = await paintTimes(ten.page, 10_000, 7);
+      results.push(`10,000 candles, reply to painted: median ${median(paint).toFixed(1)} ms (runs ${paint.map((t) => t.toFixed(0)).join(', ')})`);
+    }
+    if (PARTS.has('kline')) {
+      const mine10 = await klineTimes(ten.page, KLINES);
+      const lib10 = await libraryTimes(ten.page, 10_000, KLINES);
+      results.push(klineLine('10,000 candles', mine10, lib10));
+    }
+    if (PARTS.has('drag')) results.push(frameLine(await dragUnderKlines(env, ten)));
+    await ten.close();
+  }
+
+  if (PARTS.has('kline')) {
+    const hundred = await openChart(env, 100_000);
+    const mine100 = await klineTimes(hundred.page, KLINES);
+    const lib100 = await libraryTimes(hundred.page, 100_000, KLINES);
+    results.push(klineLine('100,000 candles', mine100, lib100));
+    await hundred.close();
+  }
+
+  if (PARTS.has('pan')) {
+    const long = await openChart(env, 60_000, 500);
+    const marks = await long.page.evaluate(() => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.marks());
+    results.push(`60,000 candles with ${marks} marks — ${frameLine(await panAndZoom(env, long))}`);
+    await long.close();
+  }
   await env.close();
   console.log(results.join('\n'));
 }

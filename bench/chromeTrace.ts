@@ -6,6 +6,7 @@ export interface TraceEvent {
   tid: number;
   ts: number;
   dur?: number;
+  tdur?: number; // the thread's CPU time
   args?: { name?: string };
 }
 

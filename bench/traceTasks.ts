@@ -16,6 +16,10 @@ export interface Measured {
   longestMs: number;
   long: number;
   overFrame: number; // tasks longer than a 60 Hz frame
+  // The same by the thread's own CPU time, which waiting for a core on a
+  // loaded machine does not lengthen.
+  longestCpuMs: number;
+  overFrameCpu: number;
   path: string;
 }
 
@@ -39,6 +43,8 @@ export async function measure(page: Page, browser: Browser, name: string, second
     longestMs: tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3,
     long: tasks.filter((t) => (t.dur ?? 0) > LONG_TASK_US).length,
     overFrame: tasks.filter((t) => (t.dur ?? 0) > FRAME_US).length,
+    longestCpuMs: tasks.reduce((m, t) => Math.max(m, t.tdur ?? 0), 0) / 1e3,
+    overFrameCpu: tasks.filter((t) => (t.tdur ?? 0) > FRAME_US).length,
     path,
   };
 }

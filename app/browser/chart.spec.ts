@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openApp, reply, startEnvironment, type App, type Environment, type OpenOptions, type Scenario } from './harness';
 import { chartWorld, CANDLES, LAST_CLOSE, POSITION } from './chartWorld';
-import { candles } from './terminalWorld';
+import { BAR_MS, candles } from './terminalWorld';
 
 let env: Environment;
 beforeAll(async () => {
@@ -19,6 +19,8 @@ interface Probe {
   drawings(): number;
   countdown(): string;
   upColour(): string;
+  bars(): number;
+  bandEnd(): number | null;
 }
 
 async function openChart(extra: Scenario = {}, options: OpenOptions = {}): Promise<App> {
@@ -191,6 +193,42 @@ describe('drawings and toggles', () => {
     await app.page.locator('[data-test="toggle-grid"]').uncheck();
     await expect.poll(async () => (await probe(app, (p) => p.linePrices())).length).toBe(before - POSITION.grid_prices.length);
     expect(JSON.parse((await app.page.evaluate(() => localStorage.getItem('talvor.chart.lines')))!).grid).toBe(false);
+    await app.close();
+  });
+});
+
+describe('live candles', () => {
+  // A live candle moves the band's end alone, not the whole line: the end must
+  // still be the average of the newest closes, on the bar and on a new one.
+  it('move the last bar and the Korrivane band with it, and open a new bar', async () => {
+    const korrivane = { ...POSITION, config: { ...POSITION.config, strategy: 'korrivane', korrivane: { sma_period: 5, band_pct: 1, line_type: 'sma' } } };
+    const app = await openChart({ daemon_coins: reply({ coins: [korrivane], not_resumed: [], last_entry_ms: null }) });
+    // The terminal may load the chart again on start; the candles are sent
+    // once no load is under way.
+    for (let seen = -1; seen !== app.callsOf('daemon_klines').length; ) {
+      seen = app.callsOf('daemon_klines').length;
+      await app.page.waitForTimeout(700);
+    }
+    const average = (closes: number[]) => closes.slice(-5).reduce((a, b) => a + b, 0) / 5;
+    const closes = CANDLES.map((c) => c.close);
+    await expect.poll(() => probe(app, (p) => p.bandEnd())).toBeCloseTo(average(closes), 6);
+    const last = CANDLES[CANDLES.length - 1]!;
+    const live = (start: number, close: number) => ({
+      symbol: 'BTCUSDT',
+      interval: '5',
+      candle: { ...last, start_ts_ms: start, open: close, high: close + 5, low: close - 5, close },
+      confirm: false,
+    });
+    closes[closes.length - 1] = last.close + 90;
+    await app.emit('live://kline', live(last.start_ts_ms, last.close + 90));
+    await expect.poll(() => probe(app, (p) => p.bandEnd())).toBeCloseTo(average(closes), 6);
+    expect(await probe(app, (p) => p.bars())).toBe(CANDLES.length);
+    closes.push(last.close - 120);
+    await app.emit('live://kline', live(last.start_ts_ms + BAR_MS, last.close - 120));
+    await expect.poll(() => probe(app, (p) => p.bars())).toBe(CANDLES.length + 1);
+    expect(await probe(app, (p) => p.bandEnd())).toBeCloseTo(average(closes), 6);
+    await expect.poll(() => app.page.locator('[data-test="last-close"]').textContent()).toBe(`C ${(last.close - 120).toFixed(1)}`);
+    expect(app.pageErrors).toEqual([]);
     await app.close();
   });
 });

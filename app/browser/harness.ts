@@ -13,7 +13,8 @@
 // settles it with `app.release(cmd, reply(...))`. Commands the scenario does not name reject
 // with "no scenario for <name>"; every call is recorded in `app.calls` with its
 // arguments. `clock: 'paused'` stops the page's clock at a fixed time, to be
-// moved on with `app.page.clock.runFor(ms)`. No request leaves loopback: every
+// moved on with `app.page.clock.runFor(ms)`; `clock: 'real'` leaves the page
+// its own clock and frames, for the benchmarks' timings. No request leaves loopback: every
 // request to another origin is aborted and listed in `app.blocked`.
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
@@ -88,7 +89,7 @@ export interface OpenOptions {
   locale?: 'ru' | 'en';
   theme?: 'dark' | 'light';
   viewport?: { width: number; height: number };
-  clock?: 'running' | 'paused';
+  clock?: 'running' | 'paused' | 'real';
   storage?: Record<string, string>;
   path?: string; // another page of the bundle, such as a component fixture
   chartProbe?: boolean; // the chart's read-only view of its line positions
@@ -178,7 +179,7 @@ export async function openApp(env: Environment, options: OpenOptions = {}): Prom
     };
   }, storage);
 
-  await page.clock.install({ time: FIXED_TIME });
+  if (options.clock !== 'real') await page.clock.install({ time: FIXED_TIME });
   // A second on, as the clock has run a little since it was installed.
   if (options.clock === 'paused') await page.clock.pauseAt(FIXED_TIME + 1000);
   await page.goto(env.site.origin + (options.path ?? '/index.html'));

@@ -3,12 +3,11 @@
 // cannot take the program.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "server_program.hpp"
 #include "talvor/installer/install.hpp"
 #include "talvor/installer/maintenance_key.hpp"
 #include "test_host.hpp"
@@ -17,16 +16,10 @@ namespace installer = talvor::installer;
 namespace ssh = talvor::installer::ssh;
 using installer::InstallStep;
 using talvor::json::Secret;
+using testhost::server_program_bytes;
 using testhost::TestHost;
 
 namespace {
-
-std::string program_bytes() {
-  std::ifstream file(TALVOR_SERVER_PROGRAM, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 installer::InstallRequest request_for(const TestHost& host, std::string program) {
   const auto key = installer::generate_maintenance_key();
@@ -67,7 +60,7 @@ std::vector<std::string> first_steps(std::size_t n) {
 
 TEST(InstallRun, InstallsThenUpdatesInPlace) {
   TestHost host;
-  auto first = run(request_for(host, program_bytes()));
+  auto first = run(request_for(host, server_program_bytes()));
   ASSERT_TRUE(first.result) << first.result.error();
   EXPECT_EQ(first.steps, all_steps);
   EXPECT_FALSE(first.result->was_installed);
@@ -78,7 +71,7 @@ TEST(InstallRun, InstallsThenUpdatesInPlace) {
 
   // Again with the recorded fingerprint: the same program is updated, its
   // identity kept, and no token is issued unless asked for.
-  auto request = request_for(host, program_bytes());
+  auto request = request_for(host, server_program_bytes());
   request.expected_host_fingerprint = first.result->host_fingerprint;
   auto second = run(std::move(request));
   ASSERT_TRUE(second.result) << second.result.error();
@@ -86,7 +79,7 @@ TEST(InstallRun, InstallsThenUpdatesInPlace) {
   EXPECT_EQ(second.result->identity.spki_sha256, first.result->identity.spki_sha256);
   EXPECT_FALSE(second.result->identity.pairing_token);
 
-  request = request_for(host, program_bytes());
+  request = request_for(host, server_program_bytes());
   request.rotate_token = true;
   auto rotated = run(std::move(request));
   ASSERT_TRUE(rotated.result) << rotated.result.error();
@@ -96,7 +89,7 @@ TEST(InstallRun, InstallsThenUpdatesInPlace) {
 
 TEST(InstallRun, AChangedHostKeyStopsBeforeAnyLogin) {
   TestHost host;
-  auto request = request_for(host, program_bytes());
+  auto request = request_for(host, server_program_bytes());
   request.expected_host_fingerprint = "SHA256:" + std::string(43, 'A');
   auto refused = run(std::move(request));
   ASSERT_FALSE(refused.result);
@@ -120,7 +113,7 @@ class UnfitServer : public testing::TestWithParam<Refusal> {};
 
 TEST_P(UnfitServer, IsRefusedBeforeTheKeyIsInstalled) {
   TestHost host(GetParam().variant);
-  auto refused = run(request_for(host, program_bytes()));
+  auto refused = run(request_for(host, server_program_bytes()));
   ASSERT_FALSE(refused.result);
   const installer::Error& error = refused.result.error();
   std::string code;
@@ -166,7 +159,7 @@ class ForeignServer : public testing::TestWithParam<Foreign> {};
 
 TEST_P(ForeignServer, InstallsOrNamesTheCauseAndTheFix) {
   TestHost host(GetParam().variant);
-  auto run_ = run(request_for(host, program_bytes()));
+  auto run_ = run(request_for(host, server_program_bytes()));
   const std::string outcome = outcome_of(run_.result);
   EXPECT_TRUE(std::regex_match(outcome, std::regex(GetParam().outcome))) << outcome;
   EXPECT_EQ(run_.steps, first_steps(GetParam().steps_reported));
@@ -208,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstallRun, AFailedUploadNamesItsStage) {
   TestHost host("no-sftp");
-  auto failed = run(request_for(host, program_bytes()));
+  auto failed = run(request_for(host, server_program_bytes()));
   ASSERT_FALSE(failed.result);
   EXPECT_EQ(failed.steps, first_steps(5));
   EXPECT_TRUE(failed.result.error().text().starts_with(

@@ -4,11 +4,11 @@
 // removal leaves the host as it was.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "server_program.hpp"
 #include "talvor/client/api_server.hpp"
 #include "talvor/client/daemon_client.hpp"
 #include "talvor/installer/answers.hpp"
@@ -25,18 +25,12 @@ namespace ssh = talvor::installer::ssh;
 namespace steps = talvor::installer::steps;
 using talvor::json::Secret;
 using talvor::test_support::run_to_end;
+using testhost::server_program_bytes;
 using testhost::TestHost;
 
 namespace {
 
 constexpr std::uint16_t daemon_port = 8443;
-
-std::string program_bytes() {
-  std::ifstream file(TALVOR_SERVER_PROGRAM, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 std::string sha256_by_machine(const std::string& path) {
   FILE* pipe = popen(("sha256sum " + path).c_str(), "r");
@@ -89,7 +83,7 @@ TEST(Install, InstallsTheProgramAndRemovesItAgain) {
   const auto nonce = installer::upload_nonce();
   ASSERT_TRUE(nonce);
   const std::string staged = steps::staging_path(*nonce);
-  ASSERT_TRUE(session.upload(staged, program_bytes()));
+  ASSERT_TRUE(session.upload(staged, server_program_bytes()));
   step(session, steps::install_staged_script(staged, sha256_by_machine(TALVOR_SERVER_PROGRAM)),
        "установка программы");
 
@@ -243,7 +237,7 @@ TEST(Install, TheServiceRunsAsItsUnitSays) {
           .ssh_port = host.ssh_port(),
           .user = "root",
           .auth = ssh::PasswordAuth{Secret(host.root_password())},
-          .binary = installer::DaemonBinary{program_bytes(), "1.6.1"},
+          .binary = installer::DaemonBinary{server_program_bytes(), "1.6.1"},
           .maintenance_public_key = key->public_line,
           .expected_host_fingerprint = std::nullopt,
           .daemon_port = daemon_port,

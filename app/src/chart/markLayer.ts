@@ -3,7 +3,7 @@
 // marks whose bars are visible, by binary search over marks sorted by time.
 import type { Time } from 'lightweight-charts';
 import { barIndexAt, type Candle } from './candles';
-import { toneColour } from './colours';
+import { toneColour, type Tone } from './colours';
 import { PanePrimitive, UI_FONT, type PaintArea } from './primitive';
 import type { Mark } from './tradeMarks';
 
@@ -57,9 +57,13 @@ export class MarkLayer extends PanePrimitive {
     context.font = `10px ${UI_FONT}`;
     context.textAlign = 'center';
     const stacked = new Map<string, number>();
+    // Marks share a few tones; each resolved once a frame.
+    const colours = new Map<Tone, string>();
+    const colour = (tone: Tone) => colours.get(tone) ?? colours.set(tone, toneColour(tone)).get(tone)!;
+    const timeScale = this.chart!.timeScale();
     for (let i = from; i < this.placed.length && this.placed[i]!.mark.time <= (range.to as number); i++) {
       const { mark, text, high, low } = this.placed[i]!;
-      const x = this.chart!.timeScale().timeToCoordinate(mark.time as Time);
+      const x = timeScale.timeToCoordinate(mark.time as Time);
       const anchor = this.y(mark.position === 'above' ? high : low);
       if (x === null || anchor === null) continue;
       const key = `${mark.time}|${mark.position}`;
@@ -69,7 +73,7 @@ export class MarkLayer extends PanePrimitive {
       const dir = mark.position === 'above' ? -1 : 1;
       const near = anchor + dir * (GAP + depth);
       const far = near + dir * size;
-      context.fillStyle = toneColour(mark.tone);
+      context.fillStyle = colour(mark.tone);
       context.beginPath();
       if (mark.shape === 'circle') {
         context.arc(x, (near + far) / 2, size / 2, 0, Math.PI * 2);

@@ -47,3 +47,11 @@ export function warmupBars(type: LineType, period: number): number {
   const p = Math.max(1, Math.floor(period));
   return type === 'hma' ? p + Math.floor(Math.sqrt(p)) - 1 : p;
 }
+
+// The line's newest value from the closes it depends on alone, so a live
+// candle moves the band's end without averaging the whole series again.
+export function lastAverage(type: LineType, values: readonly number[], period: number): number | null {
+  const needed = warmupBars(type, period);
+  if (values.length < needed) return null;
+  return movingAverage(type, values.slice(-needed), period).at(-1) ?? null;
+}

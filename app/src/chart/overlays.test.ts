@@ -5,7 +5,7 @@ import { coinLineSpecs, ALL_VISIBLE, type CoinLineState } from './coinLineSpecs'
 import { keptBadges } from './badgeLayout';
 import { countdownText, moneyShort, shortDuration, signedPct, tickDecimals, roundToStep } from './format';
 import { measureMove } from './measure';
-import { movingAverage, warmupBars } from './movingAverage';
+import { lastAverage, movingAverage, warmupBars } from './movingAverage';
 import { closedCycles, markText, tradeMarks, type MarkTrade } from './tradeMarks';
 
 const bars = (closes: number[], start = 1000, step = 60): Candle[] =>
@@ -221,6 +221,24 @@ describe('candle transforms and indicator lines', () => {
     ['hma', 16, 19],
     ['hma', 1, 1],
   ] as const)('warm-up of %s %i is %i bars', (type, period, need) => expect(warmupBars(type, period)).toBe(need));
+
+  // A live candle moves only the line's end: that end must be the value the
+  // whole series gives, warm-up included.
+  it.each([
+    ['sma', 1],
+    ['sma', 7],
+    ['hma', 2],
+    ['hma', 9],
+    ['hma', 16],
+  ] as const)('the newest %s %i value alone matches the whole line', (type, period) => {
+    const closes = Array.from({ length: 60 }, (_, i) => 100 + Math.sin(i / 3) * 7 + i * 0.3);
+    for (const length of [0, warmupBars(type, period) - 1, warmupBars(type, period), 60]) {
+      const whole = movingAverage(type, closes.slice(0, length), period).at(-1) ?? null;
+      const alone = lastAverage(type, closes.slice(0, length), period);
+      if (whole === null) expect(alone).toBeNull();
+      else expect(alone).toBeCloseTo(whole, 9);
+    }
+  });
 
   it('marks a close leaving the band once per crossing', () => {
     const candles = bars([100, 100, 100, 103, 104, 100, 96, 95]);

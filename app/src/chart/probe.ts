@@ -16,6 +16,7 @@ export interface ChartProbe {
   marks(): number;
   drawings(): number;
   bars(): number;
+  bandEnd(): number | null; // the band's centre line at the last bar
   countdown(): string;
   upColour(): string;
 }
@@ -36,5 +37,27 @@ export function exposeProbe(probe: ChartProbe): () => void {
   window.__talvorChartProbe = Object.freeze({ ...probe });
   return () => {
     delete window.__talvorChartProbe;
+  };
+}
+
+declare global {
+  interface Window {
+    __talvorReportChartProbe?: Readonly<ReportChartProbe>;
+  }
+}
+
+// The report chart's view, for the same harnesses: the time range in view
+// (seconds) and where a moment lies on the chart.
+export interface ReportChartProbe {
+  visible(): { from: number; to: number } | null;
+  timeToX(time: number): number | null;
+  laneTop(): number;
+}
+
+export function exposeReportProbe(probe: ReportChartProbe): () => void {
+  if (!flagged()) return () => {};
+  window.__talvorReportChartProbe = Object.freeze({ ...probe });
+  return () => {
+    delete window.__talvorReportChartProbe;
   };
 }

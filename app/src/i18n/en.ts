@@ -12,6 +12,7 @@ import tabs from './en/tabs';
 import halt from './en/halt';
 import startDialog from './en/startDialog';
 import report from './en/report';
+import reportCharts from './en/reportCharts';
 import share from './en/share';
 
 export default {
@@ -342,6 +343,6 @@ export default {
     from_after_to: 'The “From” date must be before the “To” date.',
     too_short: 'The window is shorter than {days} days.',
   },
-  report,
+  report: { ...report, ...reportCharts },
   share,
 };

@@ -12,6 +12,7 @@ import tabs from './ru/tabs';
 import halt from './ru/halt';
 import startDialog from './ru/startDialog';
 import report from './ru/report';
+import reportCharts from './ru/reportCharts';
 import share from './ru/share';
 
 export default {
@@ -344,6 +345,6 @@ export default {
     from_after_to: 'Дата «От» должна быть раньше даты «До».',
     too_short: 'Окно короче {days} дней.',
   },
-  report,
+  report: { ...report, ...reportCharts },
   share,
 };

@@ -94,6 +94,8 @@ export interface OpenPositionAtEnd {
   first_qty?: number;
   orders_filled?: number;
   orders_placed?: number;
+  liq_at_entry?: number | null;
+  liq_at_end?: number | null;
   [key: string]: unknown;
 }
 
