@@ -61,7 +61,13 @@ async function openChart(env: Environment, bars: number, tradeCount = 0): Promis
     scenario: terminalWorld({
       daemon_coins: reply({ coins: [position], not_resumed: [] }),
       daemon_trades: reply({ trades: trades(tradeCount, bars), has_more: false }),
-      daemon_klines: (args) => reply({ symbol: args.symbol, interval: args.interval, klines: list }),
+      // An older page is what lies before its end, as the server pages it.
+      daemon_klines: (args) =>
+        reply({
+          symbol: args.symbol,
+          interval: args.interval,
+          klines: typeof args.endMs === 'number' ? list.filter((c) => c.start_ts_ms <= (args.endMs as number)).slice(-Number(args.limit)) : list,
+        }),
     }),
   });
   await app.waitForScreen('terminal');

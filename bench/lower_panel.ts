@@ -3,8 +3,10 @@
 // changes a few of them (the longest main-thread task while it lands), and a
 // journal of 5,000 trades scrolled top to bottom (frames over 16 ms, from the
 // page's own animation frames). Run with bench/lower_panel.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { hold, openApp, reply, startEnvironment } from '../app/browser/harness';
 import { SYNC, terminalWorld } from '../app/browser/terminalWorld';
 import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrace';
@@ -43,7 +45,7 @@ function trade(i: number) {
   return {
     id: TRADES - i,
     connection: 0,
-    symbol: `C${String(i % 40).padStart(3, '0')}USDT`,
+    symbol: `C${String(Math.floor(i / 5) % 40).padStart(3, '0')}USDT`,
     ts_ms: Date.UTC(2026, 11, 14) - i * 60_000,
     kind,
     qty: 0.01,
@@ -53,6 +55,20 @@ function trade(i: number) {
     cycle_id: Date.UTC(2026, 10, 1) + Math.floor(i / 5),
     side: 'long',
   };
+}
+
+// The journal as the server pages it, newest first: a page of `limit` after the
+// cursor the page before ended on. The chart's own call for its symbol's
+// recent trades (no cursor) gets none.
+const JOURNAL = Array.from({ length: TRADES }, (_, i) => trade(i));
+function journalPage(args: Record<string, unknown>) {
+  if (!('beforeTs' in args)) return { trades: [], has_more: false };
+  const beforeTs = args.beforeTs as number | null;
+  const beforeId = args.beforeId as number | null;
+  const from = beforeTs === null ? 0 : JOURNAL.findIndex((t) => t.ts_ms < beforeTs || (t.ts_ms === beforeTs && t.id < (beforeId ?? Infinity)));
+  const start = from < 0 ? JOURNAL.length : from;
+  const page = JOURNAL.slice(start, start + (args.limit as number));
+  return { trades: page, has_more: start + page.length < JOURNAL.length };
 }
 
 // Settles the held `daemon_coins` call and times it until the frame after the rows are in.
@@ -75,23 +91,28 @@ async function paintTime(page: Page, reply: unknown, rows: number): Promise<numb
   );
 }
 
-async function longestTask(browser: Browser, page: Page, run: () => Promise<void>): Promise<number> {
+// The longest main-thread task while `run` goes on; the trace is kept in
+// app/test-results/lower-panel-<name>.json to be opened in the browser's profiler.
+async function longestTask(browser: Browser, page: Page, name: string, run: () => Promise<void>): Promise<number> {
   await browser.startTracing(page, { categories: TRACE_CATEGORIES });
   await run();
   const trace = await browser.stopTracing();
+  writeFileSync(join(import.meta.dirname, '..', 'app', 'test-results', `lower-panel-${name}.json`), trace);
   const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
   return tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  await buildBundle('production');
   const env = await startEnvironment();
+  // The page keeps its own clock: its frames and performance.now() are what
+  // the figures read (a paused test clock held both still).
   const app = await openApp(env, {
-    clock: 'paused',
+    clock: 'real',
     scenario: terminalWorld({
       daemon_sync: reply({ ...SYNC, connections: CONNECTIONS }),
       daemon_coins: hold(),
-      daemon_trades: (args) => reply({ trades: args.symbol === undefined && args.limit !== 500 ? Array.from({ length: TRADES }, (_, i) => trade(i)) : [], has_more: false }),
+      daemon_trades: (args) => reply(journalPage(args)),
       daemon_trade_symbols: reply({ symbols: [] }),
     }),
   });
@@ -106,37 +127,50 @@ async function main(): Promise<void> {
 
   const changed = new Set([3, 30, 60, 90, 120]);
   app.answer('daemon_coins', reply(coinsReply(7, changed)));
-  const refresh = await longestTask(env.browser, app.page, async () => {
-    await app.page.clock.runFor(5_000);
-    await app.page.waitForTimeout(1_500);
+  const refresh = await longestTask(env.browser, app.page, 'refresh', async () => {
+    // The 5 s refresh lands within the window, whenever it comes.
+    await app.page.waitForTimeout(6_500);
   });
 
   await app.page.getByRole('tab', { name: 'Сделки' }).click();
   await app.page.locator('[data-test="cycle"]').first().waitFor();
-  const cycles = await app.page.locator('[data-test="cycle"]').count();
-  const frames = await app.page.evaluate(
-    () =>
-      new Promise<number[]>((done) => {
-        const body = document.querySelector('.lower__body') as HTMLElement;
-        const gaps: number[] = [];
-        let last = performance.now();
-        const step = () => {
-          const now = performance.now();
-          gaps.push(now - last);
-          last = now;
-          if (body.scrollTop + body.clientHeight >= body.scrollHeight - 1) return done(gaps);
-          body.scrollTop += 120;
+  // Scrolled 120 px a frame; at the bottom the next page comes in as the
+  // tab asks for it, and the scroll goes on until the list stops growing (or
+  // a minute has gone: the 5 s refresh reloads the journal meanwhile).
+  let frames: number[] = [];
+  const scroll = await longestTask(env.browser, app.page, 'journal', async () => {
+    frames = await app.page.evaluate(
+      () =>
+        new Promise<number[]>((done) => {
+          const body = document.querySelector('.lower__body') as HTMLElement;
+          const gaps: number[] = [];
+          let last = performance.now();
+          let still = 0;
+          let height = 0;
+          const step = () => {
+            const now = performance.now();
+            gaps.push(now - last);
+            last = now;
+            const atEnd = body.scrollTop + body.clientHeight >= body.scrollHeight - 1;
+            still = atEnd && body.scrollHeight === height ? still + 1 : 0;
+            height = body.scrollHeight;
+            if (still > 120) return done(gaps.slice(0, -still));
+            if (gaps.length > 3600) return done(gaps);
+            body.scrollTop += 120;
+            requestAnimationFrame(step);
+          };
           requestAnimationFrame(step);
-        };
-        requestAnimationFrame(step);
-      }),
-  );
+        }),
+    );
+  });
+  const cycles = await app.page.locator('[data-test="cycle"]').count();
+  const pages = app.callsOf('daemon_trades').filter((c) => c.args.beforeTs !== null && c.args.beforeTs !== undefined).length;
   const over = frames.filter((g) => g > 16.7).length;
   console.log(`paint: ${COINS} coins over 3 connections (${shown} on screen) from the reply to the painted frame: ${paint.toFixed(1)} ms`);
   console.log(`refresh: ${changed.size} coins changed, longest main-thread task ${refresh.toFixed(1)} ms`);
   console.log(
-    `journal: ${TRADES} trades in ${cycles} cycles scrolled in ${frames.length} frames, ` +
-      `longest ${Math.max(...frames).toFixed(1)} ms, over 16.7 ms: ${over}`,
+    `journal: ${TRADES} trades, ${pages} pages fetched, ${cycles} cycles at the end, scrolled in ${frames.length} frames, ` +
+      `longest ${Math.max(...frames).toFixed(1)} ms, over 16.7 ms: ${over}; longest main-thread task ${scroll.toFixed(1)} ms`,
   );
   if (app.pageErrors.length) console.log(`page errors: ${app.pageErrors.join('; ')}`);
   await app.close();

@@ -8,7 +8,7 @@
 // equity chart, whose tooltip and cursor follow it (the equity chart has no
 // pan or zoom of its own). Run with bench/report_charts.
 import type { Page } from 'playwright-core';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { hold, openApp, reply, startEnvironment, type App, type Environment } from '../app/browser/harness';
 import { reportWorld } from '../app/browser/reportWorld';
 import { measure, type Measured } from './traceTasks';
@@ -32,11 +32,12 @@ function candles(from: number, to: number) {
   return { symbol: 'BTCUSDT', interval: '1', display: '1', t, o: c.map((v, i) => c[i - 1] ?? v), h: c.map((v) => v + 25), l: c.map((v) => v - 25), c };
 }
 
-async function openReport(env: Environment): Promise<App> {
+export async function openReport(env: Environment): Promise<App> {
   const source = { symbol: 'BTCUSDT', interval: '1', days: 365, favoriteId: 7, params: { dca_orders: 6, dca_coverage_pct: 12, dca_budget_usdt: 1000, dca_tp_pct: 1 } };
   const address = new URLSearchParams({ open: 'lab', source: JSON.stringify(source), version: '1.6.1' });
   const app = await openApp(env, {
     chartProbe: true,
+    clock: 'real',
     viewport: { width: 1280, height: 820 },
     path: `/browser/fixtures/report.html?${address}`,
     scenario: reportWorld({
@@ -51,11 +52,10 @@ async function openReport(env: Environment): Promise<App> {
   return app;
 }
 
-// Builds the report's reply text in the page, then times from that text to
-// both charts painted with the main thread free (two frames after).
-async function timeToInteractive(page: Page): Promise<{ equity: number; both: number }> {
-  return page.evaluate(
-    async ({ from, bars, trades }) => {
+// Builds the report's reply text in the page, where the next step finds it.
+export async function prepareReply(page: Page): Promise<void> {
+  await page.evaluate(
+    ({ from, bars, trades }) => {
       const MIN = 60_000;
       const w = window as unknown as Record<string, any>;
       const equity = new Array(bars);
@@ -107,9 +107,21 @@ async function timeToInteractive(page: Page): Promise<{ equity: number; both: nu
         skipped: [],
         truncated: false,
       };
-      const text = JSON.stringify({ state: 'done', report });
+      w.__reportText = JSON.stringify({ state: 'done', report });
+    },
+    { from: FROM, bars: BARS, trades: TRADES },
+  );
+  await page.waitForTimeout(300);
+}
+
+// From the reply's text to both charts painted with the main thread free (two
+// frames after).
+export async function timeToInteractive(page: Page): Promise<{ equity: number; both: number }> {
+  return page.evaluate(() => {
+      const w = window as unknown as Record<string, any>;
+      const text = w.__reportText as string;
+      delete w.__reportText;
       const id = (w.__talvorHeld.daemon_report_get as number[]).shift();
-      await new Promise((r) => setTimeout(r, 200));
       const t0 = performance.now();
       w.__TALVOR__.settle(id, true, JSON.parse(text));
       // The equity chart and the table need nothing more; the price chart
@@ -125,9 +137,7 @@ async function timeToInteractive(page: Page): Promise<{ equity: number; both: nu
         };
         check();
       });
-    },
-    { from: FROM, bars: BARS, trades: TRADES },
-  );
+  });
 }
 
 function frameLine(m: Measured): string {
@@ -135,7 +145,7 @@ function frameLine(m: Measured): string {
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  await buildBundle('production');
   const env = await startEnvironment();
   const results: string[] = [];
 
@@ -144,6 +154,7 @@ async function main(): Promise<void> {
   let app: App | null = null;
   for (let run = 0; run < RUNS; run++) {
     app = await openReport(env);
+    await prepareReply(app.page);
     const measured = await timeToInteractive(app.page);
     times.push(measured.both);
     equityTimes.push(measured.equity);
@@ -188,4 +199,4 @@ async function main(): Promise<void> {
   console.log(results.join('\n'));
 }
 
-await main();
+if (!process.env.REPORT_CHARTS_NO_MAIN) await main();

@@ -6,7 +6,7 @@
 // Run with bench/sweep_typing.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { labWorld } from '../app/browser/labWorld';
 
@@ -19,7 +19,19 @@ interface TraceEvent {
   pid: number;
   tid: number;
   dur?: number;
-  args?: { name?: string };
+  args?: { name?: string; data?: { type?: string } };
+}
+
+// The page's own handling of each keystroke: the longest dispatch of a key or
+// input event on the main thread (what the form's code costs, apart from the
+// frames the machine's other work delays).
+function inputHandling(events: TraceEvent[], main: TraceEvent[]): number[] {
+  const thread = main[0] ? `${main[0].pid}:${main[0].tid}` : '';
+  const kinds = new Set(['keydown', 'keypress', 'keyup', 'input', 'textInput']);
+  return events
+    .filter((e) => e.ph === 'X' && e.name === 'EventDispatch' && `${e.pid}:${e.tid}` === thread && kinds.has(e.args?.data?.type ?? ''))
+    .map((e) => (e.dur ?? 0) / 1e3)
+    .sort((a, b) => a - b);
 }
 
 function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
@@ -36,12 +48,14 @@ function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  await buildBundle('production');
   const env = await startEnvironment();
   const storage = { 'talvor.sweep.tier': 'pro' };
   const app = await openApp(env, {
     scenario: labWorld({ sweep_combinations: reply({ total: 123_456_789, kept: 98_765_432, dropped: 24_691_357 }, { delayMs: 40 }) }),
     storage,
+    locale: 'en',
+    clock: 'real',
     path: '/browser/fixtures/lab.html?symbol=BTCUSDT&interval=15',
   });
   const page = app.page;
@@ -52,7 +66,7 @@ async function main(): Promise<void> {
   for (const card of await page.locator('.sweep-card').all()) {
     for (const tf of ['1h', '4h']) await card.locator('.lab-chip', { hasText: new RegExp(`^\\s*${tf}\\s*$`) }).click();
   }
-  await page.getByRole('button', { name: 'Трейлинг' }).click();
+  await page.getByRole('button', { name: 'Trailing', exact: true }).click();
   await page.locator('[name="trail_split"]').check();
   const fields = await page.locator('.sweep-form input[inputmode="decimal"][name$=".max"]').all();
 
@@ -66,13 +80,17 @@ async function main(): Promise<void> {
   await page.waitForTimeout(500);
   const trace = await env.browser.stopTracing();
   writeFileSync(path, trace);
-  const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
+  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
+  const tasks = mainThreadTasks(events);
+  const handling = inputHandling(events, tasks);
+  const at = (q: number) => handling[Math.min(handling.length - 1, Math.floor(q * handling.length))] ?? 0;
   const over = tasks.filter((t) => (t.dur ?? 0) > FRAME_US);
   const longest = tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
   const cards = await page.locator('.sweep-card').count();
   const counts = app.callsOf('sweep_combinations').length;
   console.log(`cards ${cards}, fields typed into ${fields.length}, keystrokes ${KEYSTROKES}, counts asked ${counts}`);
   console.log(`main-thread tasks ${tasks.length}, over 16 ms ${over.length}, longest ${longest.toFixed(1)} ms (trace: ${path})`);
+  console.log(`key and input events handled ${handling.length}: median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, longest ${at(1).toFixed(2)} ms`);
   await app.close();
   await env.close();
   process.exitCode = over.length === 0 ? 0 : 1;

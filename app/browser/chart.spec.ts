@@ -227,7 +227,13 @@ describe('live candles', () => {
     await app.emit('live://kline', live(last.start_ts_ms + BAR_MS, last.close - 120));
     await expect.poll(() => probe(app, (p) => p.bars())).toBe(CANDLES.length + 1);
     expect(await probe(app, (p) => p.bandEnd())).toBeCloseTo(average(closes), 6);
-    await expect.poll(() => app.page.locator('[data-test="last-close"]').textContent()).toBe(`C ${(last.close - 120).toFixed(1)}`);
+    const lastClose = app.page.locator('[data-test="last-close"]');
+    await expect.poll(() => lastClose.textContent()).toBe(`C ${(last.close - 120).toFixed(1)}`);
+    // The bar before, finished and hovered, reads as it closed.
+    const box = (await app.page.locator('[data-test="chart-host"]').boundingBox())!;
+    const x = await app.page.evaluate((t) => (window as unknown as { __talvorChartProbe: { timeToX(t: number): number | null } }).__talvorChartProbe.timeToX(t), last.start_ts_ms / 1000);
+    await app.page.mouse.move(box.x + x!, box.y + 120);
+    await expect.poll(() => lastClose.textContent()).toBe(`C ${(last.close + 90).toFixed(1)}`);
     expect(app.pageErrors).toEqual([]);
     await app.close();
   });

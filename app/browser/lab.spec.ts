@@ -187,6 +187,7 @@ describe('the Talvor sweep form', () => {
     ['a coin Bybit does not trade', async (app) => {
       await app.page.locator('.symbol-input__field').first().fill('NOPEUSDT');
     }, 'Bybit does not trade that instrument'],
+    ['no coin', (app) => app.page.locator('.symbol-input__field').first().fill(''), 'Enter a coin.'],
     ['an empty grid', async () => {}, 'Empty grid: on one of the axes the step does not fit into the range, and the “count” column shows which.', { total: 0, kept: 0, dropped: 0 }],
     ['every combination culled', async () => {}, 'Every combination was culled by the minimum grid spacing. Lower it or reduce the number of orders.', { total: 50, kept: 0, dropped: 50 }],
     ['too many kept', async () => {}, 'the sweep has 600,000,000 combinations, more than the limit of 500,000,000', { total: 6e8, kept: 6e8, dropped: 0 }],

@@ -149,12 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"plain text with terminal controls", "\x1b]0;title\x07 \xc2\x9b 2J",
                   R"({"code":"refused","params":{"detail":"\\u{1b}]0;title\\u{7} \\u{9b} 2J"},)"
                   R"("message":"\\u{1b}]0;title\\u{7} \\u{9b} 2J"})"},
-        ParseCase{"a message of 4 MB is cut to 1000 characters",
-                  R"({"code":"x","message":")" + std::string(4 << 20, 'm') + R"("})",
-                  R"({"code":"x","message":")" + std::string(1000, 'm') + "…\"}"},
-        ParseCase{"plain text of 4 MB is cut to 1000 characters", std::string(4 << 20, 'p'),
-                  R"({"code":"refused","params":{"detail":")" + std::string(1000, 'p') +
-                      R"(…"},"message":")" + std::string(1000, 'p') + "…\"}"},
         ParseCase{"a list of parameters is cut to 64",
                   R"({"code":"x","params":{"a":[)" + ones(100) + R"(]},"message":"m"})",
                   R"({"code":"x","params":{"a":[)" + ones(64) + R"(]},"message":"m"})"},
@@ -167,6 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"code\":\"refused\",\"params\":{\"detail\":\"<h\uFFFD7\uFFFD\"},"
                   "\"message\":\"<h\uFFFD7\uFFFD\"}"}),
     CaseName{});
+
+// Megabytes of server text are cut to 1000 characters. These cases are made
+// when the test runs: in the table above, every test of this program would
+// build and copy them while it starts.
+TEST(ParseErrorBodyOfMegabytes, IsCutTo1000Characters) {
+  const struct {
+    std::string text;
+    std::string body;
+  } cases[] = {
+      {R"({"code":"x","message":")" + std::string(4 << 20, 'm') + R"("})",
+       R"({"code":"x","message":")" + std::string(1000, 'm') + "…\"}"},
+      {std::string(4 << 20, 'p'), R"({"code":"refused","params":{"detail":")" +
+                                      std::string(1000, 'p') + R"(…"},"message":")" +
+                                      std::string(1000, 'p') + "…\"}"},
+  };
+  for (const auto& [text, body] : cases) {
+    EXPECT_EQ(talvor::json::to_text(client::parse_error_body(text)), body) << text.substr(0, 20);
+  }
+}
 
 TEST(IsPinMismatch, LooksThroughTheWholeChain) {
   EXPECT_TRUE(client::is_pin_mismatch(

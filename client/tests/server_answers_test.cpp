@@ -297,6 +297,39 @@ TEST_F(StandinTest, JournalPagesWalkItNewestFirst) {
   EXPECT_EQ(std::set(seen.begin(), seen.end()).size(), seen.size());
 }
 
+// A coin started without adopting fills its entry at the market at once, as
+// the server's does when its entry fires: a position at the price of the
+// market, the rest of its grid resting below it, the take above, and the
+// entry booked in the journal, so a chart of it has its lines.
+TEST_F(StandinTest, AStartedCoinFillsItsEntryAtTheMarket) {
+  const auto c = client();
+  const auto started = run(client::coin_start(c, 0, config_of("SOLUSDT"), client::Adopt::No));
+  ASSERT_TRUE(started) << started.error().display();
+  const auto coin = std::ranges::find(started->coins, "SOLUSDT", &proto::CoinStatusView::symbol);
+  ASSERT_NE(coin, started->coins.end());
+  const auto candle = run(client::klines(c, 0, {.symbol = "SOLUSDT", .interval = "1", .limit = 1}));
+  ASSERT_TRUE(candle && !candle->klines.empty());
+  const double market = candle->klines.back().close;
+
+  ASSERT_TRUE(coin->in_position);
+  EXPECT_DOUBLE_EQ(*coin->avg_entry, market);
+  EXPECT_GT(*coin->qty, 0);
+  EXPECT_GT(*coin->tp_price, market);
+  EXPECT_EQ(coin->grid_filled, 1u);
+  EXPECT_EQ(coin->grid_total, 5u);
+  ASSERT_EQ(coin->grid_prices.size(), 5u);
+  EXPECT_DOUBLE_EQ(coin->grid_prices.front(), market);
+  EXPECT_TRUE(std::ranges::is_sorted(coin->grid_prices, std::greater<>()));
+  EXPECT_LT(coin->grid_prices.back(), market * 0.91);  // the grid covers 10% below the entry
+
+  const auto journal = run(client::trades(c, 0, {.limit = 10, .symbol = "SOLUSDT"}));
+  ASSERT_TRUE(journal);
+  ASSERT_EQ(journal->trades.size(), 1u);
+  EXPECT_EQ(journal->trades[0].kind, "entry");
+  EXPECT_DOUBLE_EQ(journal->trades[0].price, market);
+  EXPECT_DOUBLE_EQ(journal->trades[0].qty, *coin->qty);
+}
+
 // The demo's state as the application will read it: every record the
 // client reads, and figures that agree with each other.
 TEST_F(StandinTest, DemoStateReadsBackAndAddsUp) {

@@ -34,25 +34,54 @@ Site::Site(std::string origin) : origin_(std::move(origin)), random_(std::random
   users_.push_back({1, "Анна", "anna@example.test", "ru"});
   users_.push_back({2, "Boris", "boris@example.test", std::nullopt});
 
-  // Two results that the second user published to the library.
-  for (int i = 0; i < 2; ++i) {
+  // Two results that the second user published to the library, saved as the
+  // terminal saves sweep rows: Talvor grids with an RSI entry, one closing at
+  // a take and one trailing.
+  const auto publish = [this](json::Value identity, json::Value params, double profit,
+                              double win_rate, double drawdown, int day) {
     Favorite f;
     f.id = next_id_++;
     f.user_id = 2;
-    f.identity = object({{"strategy_id", "rsi_mr"},
-                         {"symbol", i == 0 ? "BTCUSDT" : "ETHUSDT"},
-                         {"candle_type", "perp"},
-                         {"optimization_period_days", integer(90)},
-                         {"timeframe", "60"}});
-    f.params = object({{"rsi_len", integer(14 + i)}, {"band", floating(2.5)}});
+    f.identity = std::move(identity);
+    f.params = std::move(params);
     f.params_hash = hash_of(f.params);
-    f.snapshot = object({{"net_profit", floating(120.5 + i)},
-                         {"win_rate_pct", floating(61)},
-                         {"max_drawdown_pct", floating(8.25)}});
+    f.snapshot = object({{"net_profit", floating(profit)},
+                         {"win_rate_pct", floating(win_rate)},
+                         {"max_drawdown_pct", floating(drawdown)}});
     f.in_library = true;
-    f.favorited_at = "2026-01-0" + std::to_string(i + 1) + "T10:00:00Z";
+    f.favorited_at = "2026-01-0" + std::to_string(day) + "T10:00:00Z";
     favorites_.push_back(std::move(f));
-  }
+  };
+  publish(object({{"strategy_id", "rsi_mr"},
+                  {"symbol", "BTCUSDT"},
+                  {"candle_type", "japanese"},
+                  {"optimization_period_days", integer(90)},
+                  {"timeframe", "60"}}),
+          object({{"rsi_period", integer(14)},
+                  {"rsi_entry", integer(30)},
+                  {"dca_tp_pct", floating(1.5)},
+                  {"dca_orders", integer(6)},
+                  {"dca_coverage_pct", integer(20)},
+                  {"dca_multiplier_pct", integer(40)},
+                  {"dca_log_coef", floating(1.2)},
+                  {"dca_budget_usdt", integer(300)}}),
+          120.5, 61, 8.25, 1);
+  publish(object({{"strategy_id", "rsi_mr"},
+                  {"symbol", "ETHUSDT"},
+                  {"candle_type", "japanese"},
+                  {"optimization_period_days", integer(90)},
+                  {"timeframe", "240"}}),
+          object({{"rsi_period", integer(21)},
+                  {"rsi_entry", integer(25)},
+                  {"dca_exit_mode", "trailing"},
+                  {"dca_trail_activation_pct", integer(2)},
+                  {"dca_trail_distance_pct", floating(0.5)},
+                  {"dca_orders", integer(8)},
+                  {"dca_coverage_pct", integer(25)},
+                  {"dca_multiplier_pct", integer(30)},
+                  {"dca_log_coef", integer(1)},
+                  {"dca_budget_usdt", integer(300)}}),
+          88.75, 54, 11.5, 2);
 }
 
 std::string Site::random_token(std::size_t bytes) {

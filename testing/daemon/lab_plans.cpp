@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "talvor/engine/dca_grid.hpp"
+
 namespace talvor::standin {
 namespace {
 
@@ -277,6 +279,81 @@ JobWork plan_korrivane_sweep(const DaemonState& state, const proto::KorrivaneSwe
   return work;
 }
 
+namespace {
+
+// How deep the market went against the entries, level by level: the share of
+// cycles that went deeper falls off towards the deepest drop.
+std::vector<engine::DepthShare> depth_levels(double deepest, std::uint64_t points) {
+  std::vector<engine::DepthShare> out;
+  for (double depth = 5; depth < deepest; depth += 5) {
+    const double share = cents(std::pow(1 - depth / deepest, 2));
+    out.push_back({depth, share, static_cast<std::uint64_t>(share * static_cast<double>(points)),
+                   static_cast<std::uint64_t>(share * 60) + 1});
+  }
+  return out;
+}
+
+// The plan's grid as the server lays it out for the budget: the entry order,
+// then the averaging orders down to the coverage, each costing the multiplier
+// more than the one before, with the rise each needs to reach the take.
+std::vector<engine::Rung> ladder_of(const engine::CalcResult& plan, double budget) {
+  const auto depths = engine::grid_levels_shaped(plan.orders, engine::GridShape::Power,
+                                                 plan.coverage_pct, plan.power_coef);
+  if (!depths) return {};
+  std::vector<double> levels{0};
+  levels.insert(levels.end(), depths->begin(), depths->end());
+  double cost = engine::base_cost(plan.orders, budget, plan.multiplier_pct);
+  double spent = 0;
+  double qty = 0;
+  std::vector<engine::Rung> out;
+  for (const double depth : levels) {
+    const double price = 1 - depth;
+    spent += cost;
+    qty += cost / price;
+    const double avg = spent / qty;
+    out.push_back({depth * 100, price, cost, avg, (avg * (1 + plan.tp_pct / 100) / price - 1) * 100,
+                   spent / budget, true});
+    cost *= 1 + plan.multiplier_pct / 100;
+  }
+  return out;
+}
+
+// A shallower and a deeper grid beside the plan's, and what a close at the
+// bottom of each would cost.
+std::vector<engine::CoverageRow> coverage_rows(const engine::CalcResult& plan, double budget) {
+  std::vector<engine::CoverageRow> out;
+  for (const double step : {-10.0, 0.0, 10.0}) {
+    const double coverage = plan.coverage_pct + step;
+    if (coverage <= 0) continue;
+    out.push_back({coverage, cents(std::max(0.0, plan.share_beyond - step / 200)),
+                   1 - coverage / 300, cents(coverage / 3), cents(budget * coverage / 100 * 0.9),
+                   cents(coverage / plan.tp_pct), step > 0});
+  }
+  return out;
+}
+
+std::uint64_t values_of(double from, double to, double step) {
+  return static_cast<std::uint64_t>(std::floor((to - from) / step + 1e-9)) + 1;
+}
+
+// The ranges around the plan a sweep of it starts from.
+engine::AxesWindow axes_around(const engine::CalcResult& plan) {
+  engine::AxesWindow axes;
+  axes.coverage = {cents(std::max(5.0, plan.coverage_pct - 5)), cents(plan.coverage_pct + 5)};
+  axes.orders = {std::max<std::uint32_t>(plan.orders, 4) - 2, plan.orders + 2};
+  axes.multiplier = {cents(std::max(0.0, plan.multiplier_pct - 5)), cents(plan.multiplier_pct + 5)};
+  axes.power = {0.8, 1.2};
+  axes.tp = {cents(std::max(0.1, plan.tp_pct - 0.5)), cents(plan.tp_pct + 0.5)};
+  axes.combinations = values_of(axes.coverage.first, axes.coverage.second, 5) *
+                      (axes.orders.second - axes.orders.first + 1) *
+                      values_of(axes.multiplier.first, axes.multiplier.second, 5) *
+                      values_of(axes.power.first, axes.power.second, 0.1) *
+                      values_of(axes.tp.first, axes.tp.second, 0.1);
+  return axes;
+}
+
+}  // namespace
+
 JobWork plan_calc(const DaemonState& state, const proto::CalcJobRequest& request,
                   std::string_view text) {
   JobWork work{.step = 0, .steps = kCalcSteps, .product = proto::CalcOutcome{}, .failure = {}};
@@ -324,6 +401,7 @@ JobWork plan_calc(const DaemonState& state, const proto::CalcJobRequest& request
       take.excursions.percentile = {
           {50, cents(deepest / 6)}, {90, cents(deepest / 2)}, {99, cents(deepest * 0.9)}};
       take.excursions.max_depth_pct = deepest;
+      take.excursions.depth = depth_levels(deepest, result.entry_points);
       if (tp >= 3) {
         take.refusal = proto::CalcRefusal(proto::GridTooDense{});
       } else {
@@ -334,6 +412,10 @@ JobWork plan_calc(const DaemonState& state, const proto::CalcJobRequest& request
         plan.tp_pct = tp;
         plan.share_beyond = cents(dice.between(0, 0.05));
         plan.rebound_needed_pct = cents(plan.coverage_pct / 3);
+        plan.power_coef = 1;
+        plan.ladder = ladder_of(plan, request.margin);
+        plan.coverage_table = coverage_rows(plan, request.margin);
+        plan.axes = axes_around(plan);
         take.plan = plan;
       }
       result.takes.push_back(std::move(take));

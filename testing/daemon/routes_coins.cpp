@@ -184,10 +184,11 @@ void add_coin_routes(Router& router, DaemonState& state) {
                coin.state = "running";
                coin.grid_total = config->orders;
                coin.config = *std::move(config);
-               auto& started = state.coins.emplace_back(std::move(coin));
-               if (const std::string* adopt = call.param("adopt"); adopt && *adopt == "true") {
-                 state.open_position(started);
-               }
+               // The entry fills at the market at once, as on a server whose entry
+               // signal fires when the coin starts, and an adopted position is taken
+               // over the same way: either way the coin holds a position, its
+               // averaging orders and its take, so a chart has its lines to draw.
+               state.open_position(state.coins.emplace_back(std::move(coin)));
                return ok(state.coins_of(connection));
              }));
 

@@ -410,8 +410,13 @@ TEST_F(DemoWindow, OpensPairedWithALiveServer) {
   ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
   ASSERT_EQ(call_from_page("live_watch_chart", "{symbol: 'ETHUSDT', interval: '5'}"),
             R"({"ok":null})");
-  ASSERT_TRUE(iterate_until([this] { return js("return window.__klines.length > 5") == "true"; },
-                            std::chrono::seconds(30)));
+  // Candles of the stream the page opened itself can still be on their way
+  // to the page when this one starts, so wait for its own status as well.
+  ASSERT_TRUE(iterate_until(
+      [this] {
+        return js("return window.__klines.length > 5 && window.__status.length > 0") == "true";
+      },
+      std::chrono::seconds(30)));
   EXPECT_EQ(js("return window.__status[0]"), R"({"connected":true,"reason":null})");
   EXPECT_EQ(js("return window.__klines.at(-1).symbol"), R"("ETHUSDT")");
   // The page's state beside the window, for a person to look at.
@@ -744,6 +749,14 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
        "e.dispatchEvent(new Event('change', {bubbles: true})); return true");
   };
   const auto settle = [] { iterate_until([] { return false; }, std::chrono::seconds(1)); };
+  // A coin typed into a form's coin field, its suggestions closed again by a
+  // press elsewhere in the form, as a user's next click does.
+  const auto fill_coin = [&](const std::string& form, const std::string& symbol) {
+    ASSERT_NO_FATAL_FAILURE(fill(form + " .symbol-input__field", symbol));
+    js(element(form) +
+       ".dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
+       "return true");
+  };
   // The desktop's Downloads folder, where the journal's export lands, named
   // inside this test's data folder as the desktop names it (user-dirs.dirs).
   const fs::path downloads = data_home_ / "Downloads";
@@ -775,6 +788,7 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
     // Each language meets the results with their first filters again.
     js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
        "); localStorage.removeItem('talvor.sweep.results.filters');"
+       "localStorage.removeItem('talvor.sweep.form');"
        "sessionStorage.setItem('talvor.chart.probe', '1');"
        "window.__before = true; setTimeout(() => location.reload(), 0); return true");
     ASSERT_TRUE(iterate_until(
@@ -797,7 +811,7 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
        ".click(); return true");
     // The coin the server holds history of, and the axes narrowed to a couple of thousand
     // combinations.
-    ASSERT_NO_FATAL_FAILURE(fill(".sweep-form .symbol-input__field", "BTCUSDT"));
+    ASSERT_NO_FATAL_FAILURE(fill_coin(".sweep-form", "BTCUSDT"));
     for (const auto& [name, value] :
          std::vector<std::pair<std::string, std::string>>{{"tp_pct.step", "0.5"},
                                                           {"orders.max", "10"},
@@ -816,6 +830,66 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
     ASSERT_TRUE(holds(newest + " !== undefined && " + newest + " !== " + before));
     const std::string job = "[data-job=" + js("return " + newest) + "]";
     keep("sweep-running");
+    const auto pick_strategy = [&](const std::string& name) {
+      ASSERT_NO_FATAL_FAILURE(click("[data-test=new-sweep]"));
+      const std::string choice =
+          "[...document.querySelectorAll('.sweep-picker__choice')].find(b => "
+          "b.textContent.includes(" +
+          json::to_text(name) + "))";
+      ASSERT_TRUE(holds(choice + " !== undefined"));
+      js(choice + ".click(); return true");
+    };
+
+    // A Korrivane sweep of the same coin from its own form, with its default
+    // axes and target plans, followed in the tab to its results.
+    ASSERT_NO_FATAL_FAILURE(pick_strategy("OSTEL Korrivane"));
+    ASSERT_NO_FATAL_FAILURE(fill_coin(".korrivane-form", "BTCUSDT"));
+    ASSERT_TRUE(holds(element(".korrivane-form [data-test=combos]") +
+                      ".textContent.replace(/\\D/g, '') === '10660' && " +
+                      element(".korrivane-form [data-test=warning]") + " === null"))
+        << js("return " + element(".korrivane-form") + ".innerText");
+    keep("korrivane-form");
+    const std::string before_korrivane = js("return " + newest);
+    ASSERT_NO_FATAL_FAILURE(click(".korrivane-form button[type=submit]"));
+    ASSERT_TRUE(holds(element(".korrivane-form") + " === null"))
+        << js("return " + element(".korrivane-form") + "?.innerText");
+    ASSERT_TRUE(holds(newest + " !== " + before_korrivane));
+    const std::string korrivane_job = "[data-job=" + js("return " + newest) + "]";
+    EXPECT_TRUE(holds(shown(korrivane_job + " .sweep-job__tag")));
+    ASSERT_TRUE(holds(shown(korrivane_job + " .sweep-job__results")))
+        << js("return document.querySelector('[data-test=sweep-tab]').innerText");
+    keep("korrivane-done");
+
+    // The calculator on the same coin, run to its result: the takes, the
+    // depth and life tables, the ladder; its axes handed over to the sweep form.
+    ASSERT_NO_FATAL_FAILURE(pick_strategy("OSTEL Talvor"));
+    ASSERT_TRUE(holds(shown(".sweep-form")));
+    ASSERT_NO_FATAL_FAILURE(click(".mode-tabs__tab:last-child"));
+    ASSERT_NO_FATAL_FAILURE(fill_coin(".calc-panel", "BTCUSDT"));
+    ASSERT_NO_FATAL_FAILURE(click(".calc-panel button[type=submit]"));
+    ASSERT_TRUE(holds(shown(".calc-panel [data-test=heading]")))
+        << js("return " + element(".calc-panel") + ".innerText");
+    EXPECT_EQ(js("return " + element(".calc-panel [data-test=heading]") +
+                 ".textContent.startsWith('BTCUSDT')"),
+              "true");
+    for (const std::string table : {"takes", "worst", "life", "ladder"}) {
+      EXPECT_EQ(js("return document.querySelectorAll('.calc-panel [data-test=" + table +
+                   "] tr').length > 1"),
+                "true")
+          << table;
+    }
+    keep("calc-results");
+    ASSERT_NO_FATAL_FAILURE(click(".calc-panel [data-test=handoff] button"));
+    ASSERT_TRUE(holds(shown(".sweep-form [name=\"coverage_pct.min\"]")));
+    EXPECT_EQ(js("return " + element(".sweep-form [name=\"coverage_pct.step\"]") + ".value"),
+              R"("5")");
+    EXPECT_EQ(js("return " + element(".sweep-form .symbol-input__field") + ".value"),
+              R"("BTCUSDT")");
+    ASSERT_TRUE(holds(element(".sweep-form [data-test=kept]") +
+                      ".textContent.replace(/\\D/g, '') !== '0'"));
+    keep("calc-handed-over");
+    ASSERT_NO_FATAL_FAILURE(click(".lab-dialog__close"));
+    ASSERT_TRUE(holds(element(".sweep-form") + " === null"));
 
     // Its results once done, filtered to what earns at least 1% a month.
     ASSERT_TRUE(holds(shown(job + " .sweep-job__results")))
@@ -915,6 +989,18 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
     ASSERT_TRUE(holds(element(row) + ".classList.contains('coins__row--charted')"))
         << js("return " + element("[data-test=coins-table]") + ".innerText");
     ASSERT_TRUE(holds("window.__talvorChartProbe?.bars() > 0"));
+    // Its entry filled at the market: the chart draws its entry, take and the
+    // averaging orders still resting below.
+    const std::string started_coin =
+        "(await window.__TALVOR__.invoke('daemon_coins', {all: true})).coins.find(c => "
+        "c.symbol === 'BTCUSDT' && c.connection === 1)";
+    ASSERT_EQ(js("return (" + started_coin + ")?.in_position"), "true");
+    ASSERT_TRUE(
+        holds("(() => { const l = window.__talvorChartProbe.linePrices(); return " +
+              js("const c = " + started_coin +
+                 "; return [c.avg_entry, c.tp_price, ...c.grid_prices.slice(c.grid_filled)]") +
+              ".every(p => l.includes(p)); })()"))
+        << js("return window.__talvorChartProbe.linePrices()");
     keep("coin-started");
 
     // Paused and resumed from its row.

@@ -14,16 +14,17 @@ export function fromWire(c: WireKline): Candle {
   return { time: Math.floor(c.start_ts_ms / 1000), open: c.open, high: c.high, low: c.low, close: c.close };
 }
 
+// One Heikin-Ashi bar from its candle and the Heikin-Ashi bar before it (none
+// for the first): what a live candle needs without going over the series.
+export function heikinAshiBar(previous: Candle | undefined, c: Candle): Candle {
+  const close = (c.open + c.high + c.low + c.close) / 4;
+  const open = previous ? (previous.open + previous.close) / 2 : (c.open + c.close) / 2;
+  return { ...c, open, close, high: Math.max(c.high, open, close), low: Math.min(c.low, open, close) };
+}
+
 export function heikinAshi(candles: readonly Candle[]): Candle[] {
   const out: Candle[] = [];
-  let previous: Candle | undefined;
-  for (const c of candles) {
-    const close = (c.open + c.high + c.low + c.close) / 4;
-    const open = previous ? (previous.open + previous.close) / 2 : (c.open + c.close) / 2;
-    const next = { ...c, open, close, high: Math.max(c.high, open, close), low: Math.min(c.low, open, close) };
-    out.push(next);
-    previous = next;
-  }
+  for (const c of candles) out.push(heikinAshiBar(out[out.length - 1], c));
   return out;
 }
 

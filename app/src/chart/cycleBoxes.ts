@@ -35,7 +35,9 @@ export class CycleBoxes extends PanePrimitive {
     const gain = inks('success');
     const loss = inks('danger');
     context.font = `10px ${UI_FONT}`;
-    context.textAlign = 'right';
+    // The result sits over the box's opening end: its closing end carries the
+    // close's trade mark and label, which a result there would run into.
+    context.textAlign = 'left';
     context.textBaseline = 'alphabetic';
     context.lineWidth = 1;
     context.setLineDash([4, 3]);
@@ -55,9 +57,11 @@ export class CycleBoxes extends PanePrimitive {
       context.fillRect(left, top, w, h);
       context.strokeStyle = ink.edge;
       context.strokeRect(left + 0.5, top + 0.5, w - 1, h - 1);
-      if (w >= BOX_LABEL_MIN_WIDTH) {
+      // A box that opened left of the pane carries its result from the pane's edge.
+      const shownLeft = Math.max(left, 0);
+      if (left + w - shownLeft >= BOX_LABEL_MIN_WIDTH) {
         context.fillStyle = ink.text;
-        context.fillText(c.label, left + w - 4, top - 7);
+        context.fillText(c.label, shownLeft + 4, top - 7);
       }
     }
     context.setLineDash([]);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bandSignals } from './bandSignals';
-import { barStartAt, heikinAshi, type Candle } from './candles';
+import { barStartAt, heikinAshi, heikinAshiBar, type Candle } from './candles';
 import { coinLineSpecs, ALL_VISIBLE, type CoinLineState } from './coinLineSpecs';
 import { keptBadges } from './badgeLayout';
 import { countdownText, moneyShort, shortDuration, signedPct, tickDecimals, roundToStep } from './format';
@@ -203,6 +203,15 @@ describe('candle transforms and indicator lines', () => {
     ]);
     expect(ha[0]).toEqual({ time: 1, open: 11, high: 14, low: 8, close: 11 });
     expect(ha[1]).toEqual({ time: 2, open: 11, high: 13, low: 9, close: 11 });
+  });
+
+  // A live candle makes its Heikin-Ashi bar from the one before: the same bar
+  // the whole series gives, so a reload does not move the live bar's open.
+  it('makes the newest Heikin-Ashi bar alone as the whole series does', () => {
+    const candles = bars([100, 103, 101, 106, 104]).map((c, i) => ({ ...c, open: c.close - (i % 2 ? 2 : -1), high: c.close + 3, low: c.close - 4 }));
+    const whole = heikinAshi(candles);
+    expect(heikinAshiBar(whole[whole.length - 2], candles[candles.length - 1]!)).toEqual(whole[whole.length - 1]);
+    expect(heikinAshiBar(undefined, candles[0]!)).toEqual(whole[0]);
   });
 
   it('averages simply and by weight, with nothing during the warm-up', () => {

@@ -1,28 +1,23 @@
 // Numbers, dates and times in the current locale, and version comparison.
 import { localeTag } from './index';
 
-// Making a formatter costs far more than formatting with it, and a results
-// table formats thousands of cells a second while it scrolls: formatters are
-// made once per locale and options and kept.
+// Making a formatter costs far more than using one (a long journal would spend
+// most of its render making them), so each locale-and-options pair is made once.
 const numberFormats = new Map<string, Intl.NumberFormat>();
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
 
-function kept<F>(store: Map<string, F>, tag: string, options: object | undefined, make: () => F): F {
-  const key = `${tag}|${options === undefined ? '' : JSON.stringify(options)}`;
-  let format = store.get(key);
-  if (format === undefined) {
-    format = make();
-    store.set(key, format);
-  }
-  return format;
-}
-
-function numberFormat(tag: string, options?: Intl.NumberFormatOptions): Intl.NumberFormat {
-  return kept(numberFormats, tag, options, () => new Intl.NumberFormat(tag, options));
+function numberFormat(tag: string, options: Intl.NumberFormatOptions | undefined): Intl.NumberFormat {
+  const key = `${tag}|${JSON.stringify(options ?? {})}`;
+  let made = numberFormats.get(key);
+  if (!made) numberFormats.set(key, (made = new Intl.NumberFormat(tag, options)));
+  return made;
 }
 
 function dateTimeFormat(tag: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  return kept(dateFormats, tag, options, () => new Intl.DateTimeFormat(tag, options));
+  const key = `${tag}|${JSON.stringify(options)}`;
+  let made = dateFormats.get(key);
+  if (!made) dateFormats.set(key, (made = new Intl.DateTimeFormat(tag, options)));
+  return made;
 }
 
 export function formatNumber(value: number, options?: Intl.NumberFormatOptions): string {

@@ -132,6 +132,7 @@ describe('cell texts', () => {
 
   it.each([
     ['take', { dca_tp_pct: 1.5 }, '1.5%'],
+    ['no take saved', {}, '—'],
     ['take from break-even', { dca_tp_pct: 0.8, dca_exit_base: 'breakeven' }, '0.8% from BE'],
     ['trailing, one value', { dca_exit_mode: 'trailing', dca_trail_activation_pct: 1, dca_trail_distance_pct: 1 }, 'trail 1%'],
     ['trailing, two values', { dca_exit_mode: 'trailing', dca_trail_activation_pct: 2, dca_trail_distance_pct: 0.5, dca_exit_base: 'breakeven' }, 'trail 2/0.5% from BE'],

@@ -191,7 +191,9 @@ export function exitText(row: LabRow): string {
     const dist = short(p.dca_trail_distance_pct);
     exit = act === dist ? t('lab.exit_trail', { act }) : t('lab.exit_trail_split', { act, dist });
   } else {
-    exit = `${short(p.dca_tp_pct)}%`;
+    // A saved row without its take reads as an absent value, not as "—%".
+    const take = short(p.dca_tp_pct);
+    exit = take === '—' ? take : `${take}%`;
   }
   return p.dca_exit_base === 'breakeven' ? t('lab.exit_from_breakeven', { exit }) : exit;
 }

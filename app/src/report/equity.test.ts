@@ -2,8 +2,15 @@ import { describe, expect, it } from 'vitest';
 import { DAY, REPORT_FROM, korrivaneReport, talvorReport } from '../testing/reportFixtures';
 import { equityDrawing, type EquityInput } from './equityDrawing';
 import { monthLabels, monthRange, niceTicks, paddedRange, stackTags } from './equityScale';
-import { equitySeries, stepPath, thinPoints, valueAt, type ValuePoint } from './equitySeries';
+import { equitySeries, seriesPoints, stepPath, thinPoints, valueAt, type EquitySeries, type ValuePoint } from './equitySeries';
 import { monthlyReturns, type MonthReturn } from './monthlyReturns';
+
+const columns = (points: ValuePoint[]): EquitySeries => ({
+  start: points[0]?.v ?? 0,
+  t: Float64Array.from(points.map((p) => p.t)),
+  v: Float64Array.from(points.map((p) => p.v)),
+  length: points.length,
+});
 
 describe('the equity series', () => {
   it('starts with the starting capital at the first bar, sorts the points and lets the later of equal times win', () => {
@@ -16,7 +23,7 @@ describe('the equity series', () => {
     });
     const series = equitySeries(report);
     expect(series.start).toBeCloseTo(1000, 9);
-    expect(series.points.map((p) => [(p.t - REPORT_FROM) / DAY, Number(p.v.toFixed(2))])).toEqual([
+    expect(seriesPoints(series).map((p) => [(p.t - REPORT_FROM) / DAY, Number(p.v.toFixed(2))])).toEqual([
       [0, 1000],
       [1, 995],
       [3, 1010],
@@ -25,12 +32,12 @@ describe('the equity series', () => {
 
   it('reads the capital at a moment as the last point at or before it', () => {
     const points = [{ t: 10, v: 1 }, { t: 20, v: 2 }, { t: 30, v: 3 }];
-    expect([5, 10, 19, 20, 99].map((t) => valueAt(points, t)?.v ?? null)).toEqual([null, 1, 1, 2, 3]);
+    expect([5, 10, 19, 20, 99].map((t) => valueAt(columns(points), t)?.v ?? null)).toEqual([null, 1, 1, 2, 3]);
   });
 
   it('thins a long series to the first, lowest, highest and last point of each pixel column', () => {
     const points: ValuePoint[] = Array.from({ length: 10_000 }, (_, i) => ({ t: i, v: Math.sin(i) * 10 + (i === 4321 ? 500 : 0) - (i === 7777 ? 900 : 0) }));
-    const thin = thinPoints(points, 0, 10_000, 100);
+    const thin = thinPoints(columns(points), 0, 10_000, 100);
     expect(thin.length).toBeLessThanOrEqual(400);
     expect(Math.max(...thin.map((p) => p.v))).toBe(Math.max(...points.map((p) => p.v)));
     expect(Math.min(...thin.map((p) => p.v))).toBe(Math.min(...points.map((p) => p.v)));
@@ -41,7 +48,7 @@ describe('the equity series', () => {
 
   it('leaves a short series whole', () => {
     const points = [{ t: 0, v: 1 }, { t: 1, v: 2 }];
-    expect(thinPoints(points, 0, 1, 100)).toEqual(points);
+    expect(thinPoints(columns(points), 0, 1, 100)).toEqual(points);
   });
 
   it('draws steps: across to the next time, then up or down, then on to the end', () => {
@@ -126,6 +133,15 @@ describe('the equity drawing', () => {
     }
   });
 
+  it('keeps the month grid’s lines but drops labels within 13 px of the average line', () => {
+    const months = monthlyReturns(talvorReport(6)).map((m, i) => ({ ...m, pct: [10, 0, 0][i]! }));
+    const drawing = equityDrawing(input(900, { months, average: 9.5 }), true)!;
+    const { grid, averageY } = drawing.months!;
+    expect(grid.map((g) => g.value)).toEqual([0, 10]);
+    expect(grid.map((g) => g.label)).toEqual([true, false]);
+    expect(grid.every((g) => !g.label || Math.abs(g.y - averageY) >= 13)).toBe(true);
+  });
+
   it('fills partial months with hatching, losses red and strong months by the gradient', () => {
     const months = [
       { ...monthlyReturns(talvorReport(6))[0]!, pct: 8, partial: true },
@@ -139,7 +155,7 @@ describe('the equity drawing', () => {
 
   it('ends the curve at the last point and adds a dashed tail when a position is still open after it', () => {
     const report = talvorReport(6);
-    const last = equitySeries(report).points.at(-1)!;
+    const last = seriesPoints(equitySeries(report)).at(-1)!;
     const drawing = equityDrawing(input(900, { open: { from: last.t - DAY, to: report.last_bar_ms, net: -3 } }), true)!;
     expect(drawing.tail).toMatchObject({ value: last.v - 3 });
     expect(drawing.tail!.x1).toBeCloseTo(drawing.timeToX(last.t), 6);

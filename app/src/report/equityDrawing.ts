@@ -4,7 +4,7 @@
 // scale, average and names.
 
 import { AXIS_WIDTH, GAP, MIN_WIDTH, NAME_ROW, TAG_GAP, equityHeight, monthLabels, monthRange, niceTicks, paddedRange, stackTags } from './equityScale';
-import { stepPath, thinPoints, type EquitySeries, type ValuePoint } from './equitySeries';
+import { pointAt, stepPath, thinPoints, type EquitySeries, type ValuePoint } from './equitySeries';
 import type { MonthReturn } from './monthlyReturns';
 import type { OpenAtEnd } from './tradeRows';
 
@@ -64,7 +64,7 @@ export interface EquityDrawing {
     height: number;
     zeroY: number;
     averageY: number;
-    grid: { y: number; value: number }[];
+    grid: { y: number; value: number; label: boolean }[];
     bars: MonthBar[];
     names: MonthName[];
   } | null;
@@ -75,13 +75,13 @@ export function equityDrawing(input: EquityInput, showOriginal: boolean): Equity
   if (width < MIN_WIDTH) return null;
   const plotWidth = width - AXIS_WIDTH;
   const eqH = equityHeight(width);
-  const points = series.points;
-  const last = points[points.length - 1]!;
+  const last = pointAt(series, series.length - 1);
   const timeFrom = input.firstBar;
   const timeTo = Math.max(input.lastBar, open?.to ?? -Infinity, last.t, timeFrom + 1);
   const timeToX = (t: number) => ((t - timeFrom) / (timeTo - timeFrom)) * plotWidth;
-  const shown = thinPoints(points, timeFrom, timeTo, Math.max(1, Math.round(plotWidth)));
-  const other = showOriginal && input.original ? thinPoints(input.original.points, timeFrom, timeTo, Math.max(1, Math.round(plotWidth))) : [];
+  const columns = Math.max(1, Math.round(plotWidth));
+  const shown = thinPoints(series, timeFrom, timeTo, columns);
+  const other = showOriginal && input.original ? thinPoints(input.original, timeFrom, timeTo, columns) : [];
   const tailValue = open && open.to > last.t ? last.v + open.net : null;
   const values = [series.start, ...shown.map((p) => p.v), ...other.map((p) => p.v), ...(tailValue === null ? [] : [tailValue])];
   const { min, max } = paddedRange(values);
@@ -158,9 +158,8 @@ function monthsPart(input: EquityInput, plotWidth: number, eqH: number, timeToX:
     };
   });
   const averageY = toY(input.average);
-  const grid = niceTicks(min, max)
-    .map((value) => ({ y: toY(value), value }))
-    .filter((g) => Math.abs(g.y - averageY) >= 13);
+  // The average's tag has the axis beside its line: labels too near it go.
+  const grid = niceTicks(min, max).map((value) => ({ y: toY(value), value, label: Math.abs(toY(value) - averageY) >= 13 }));
   const names: MonthName[] = [];
   list.forEach((month, i) => {
     if (!labels.named[i]) return;

@@ -10,9 +10,14 @@ export interface ValuePoint {
   v: number;
 }
 
+// Times and values in two columns: a year of minute points as objects would
+// cost the page more in allocation and collection than everything else it
+// does to open a report.
 export interface EquitySeries {
   start: number;
-  points: ValuePoint[];
+  t: Float64Array;
+  v: Float64Array;
+  length: number;
 }
 
 export function equitySeries(report: ReportPayload): EquitySeries {
@@ -21,52 +26,65 @@ export function equitySeries(report: ReportPayload): EquitySeries {
   let sorted = true;
   for (let i = 1; i < raw.length && sorted; i++) sorted = raw[i - 1]!.ts_ms <= raw[i]!.ts_ms;
   const list = sorted ? raw : [...raw].sort((a, b) => a.ts_ms - b.ts_ms);
-  const points: ValuePoint[] = [{ t: report.first_bar_ms, v: start }];
-  for (const p of list) {
-    const last = points[points.length - 1]!;
-    if (p.ts_ms === last.t) last.v = p.equity;
-    else points.push({ t: p.ts_ms, v: p.equity });
+  const t = new Float64Array(list.length + 1);
+  const v = new Float64Array(list.length + 1);
+  t[0] = report.first_bar_ms;
+  v[0] = start;
+  let length = 1;
+  for (let i = 0; i < list.length; i++) {
+    const p = list[i]!;
+    if (p.ts_ms < t[0]!) continue;
+    if (p.ts_ms === t[length - 1]) v[length - 1] = p.equity;
+    else {
+      t[length] = p.ts_ms;
+      v[length] = p.equity;
+      length++;
+    }
   }
-  if (points.length > 1 && points[1]!.t < points[0]!.t) points.sort((a, b) => a.t - b.t);
-  return { start, points };
+  return { start, t, v, length };
+}
+
+export function pointAt(series: EquitySeries, i: number): ValuePoint {
+  return { t: series.t[i]!, v: series.v[i]! };
+}
+
+export function seriesPoints(series: EquitySeries): ValuePoint[] {
+  return Array.from({ length: series.length }, (_, i) => pointAt(series, i));
 }
 
 // The capital at a moment: the last point at or before it.
-export function valueAt(points: readonly ValuePoint[], t: number): ValuePoint | null {
+export function valueAt(series: EquitySeries, time: number): ValuePoint | null {
   let lo = 0;
-  let hi = points.length - 1;
-  if (hi < 0 || points[0]!.t > t) return null;
+  let hi = series.length - 1;
+  if (hi < 0 || series.t[0]! > time) return null;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (points[mid]!.t <= t) lo = mid;
+    if (series.t[mid]! <= time) lo = mid;
     else hi = mid - 1;
   }
-  return points[lo]!;
+  return pointAt(series, lo);
 }
 
 // At most four points per pixel column — the first, the lowest, the highest
 // and the last, in time order — so that no peak or trough a pixel could show
 // is lost. Columns run from `from` to `to` over `columns` pixels.
-export function thinPoints(points: readonly ValuePoint[], from: number, to: number, columns: number): ValuePoint[] {
-  if (points.length <= columns * 4 || !(to > from) || columns < 1) return points.slice();
+export function thinPoints(series: EquitySeries, from: number, to: number, columns: number): ValuePoint[] {
+  if (series.length <= columns * 4 || !(to > from) || columns < 1) return seriesPoints(series);
+  const { t, v } = series;
   const out: ValuePoint[] = [];
   const perMs = columns / (to - from);
   let i = 0;
-  while (i < points.length) {
-    const column = Math.floor((points[i]!.t - from) * perMs);
-    const first = points[i]!;
-    let low = first;
-    let high = first;
-    let last = first;
+  while (i < series.length) {
+    const column = Math.floor((t[i]! - from) * perMs);
+    let low = i;
+    let high = i;
     let j = i + 1;
-    for (; j < points.length && Math.floor((points[j]!.t - from) * perMs) === column; j++) {
-      const p = points[j]!;
-      if (p.v < low.v) low = p;
-      if (p.v > high.v) high = p;
-      last = p;
+    for (; j < series.length && Math.floor((t[j]! - from) * perMs) === column; j++) {
+      if (v[j]! < v[low]!) low = j;
+      if (v[j]! > v[high]!) high = j;
     }
-    const kept = [first, low, high, last].filter((p, k, all) => all.indexOf(p) === k).sort((a, b) => a.t - b.t);
-    out.push(...kept);
+    const kept = [i, low, high, j - 1].filter((k, n, all) => all.indexOf(k) === n).sort((a, b) => a - b);
+    for (const k of kept) out.push(pointAt(series, k));
     i = j;
   }
   return out;

@@ -62,6 +62,24 @@ describe('journal', () => {
     expect([trades.journal.length, trades.journalHasMore, trades.loadingJournal]).toEqual([3, true, false]);
   });
 
+  it('keeps the rows paged in beyond a refresh reload below it, and cuts back on a load of its own', async () => {
+    // 1,400 rows loaded by paging; the reload reads the newest 1,000 again,
+    // two of them new.
+    trades.journalOpened = true;
+    trades.journal = rows(5000, 1400);
+    trades.journalHasMore = true;
+    bridge.current.answer('daemon_trades', (args) =>
+      args.beforeTs === undefined ? { trades: [], has_more: false } : { trades: rows(5002, 1000), has_more: true },
+    );
+    await trades.refresh();
+    expect(trades.journal).toHaveLength(1402);
+    expect(trades.journal.map((r) => r.id).slice(998, 1001)).toEqual([4004, 4003, 4002]);
+    expect(trades.journalHasMore).toBe(true);
+    // A load of its own (a filter changed) starts from the newest rows alone.
+    await trades.loadJournal();
+    expect(trades.journal).toHaveLength(1000);
+  });
+
   it('builds the page query from the filters and the last row', () => {
     vi.useFakeTimers({ now: 10 * 86_400_000 });
     trades.symbol = 'ETHUSDT';

@@ -33,6 +33,11 @@ const JOURNAL_RELOAD_MAX = 1000;
 const EXPORT_PAGE = 1000;
 const DAY_MS = 86_400_000;
 
+// Rows come newest first, ordered by time and then id, as the server pages them.
+function olderThan(row: TradeView, than: TradeView): boolean {
+  return row.ts_ms < than.ts_ms || (row.ts_ms === than.ts_ms && row.id < than.id);
+}
+
 export const useTradesStore = defineStore('trades', () => {
   const market = useMarketStore();
   const trades = ref<TradeView[]>([]);
@@ -84,10 +89,13 @@ export const useTradesStore = defineStore('trades', () => {
     } catch (failure) {
       error.value = errorText(failure);
     }
-    if (journalOpened.value) await loadJournal();
+    if (journalOpened.value) await loadJournal(true);
   }
 
-  async function loadJournal(): Promise<void> {
+  // `keepOlder` (the refresh's reload): the reload reads the newest rows again,
+  // up to 1,000, and rows paged in beyond those stay below them, so a journal
+  // read far down is not cut back to 1,000 rows and scrolled away every 5 s.
+  async function loadJournal(keepOlder = false): Promise<void> {
     journalOpened.value = true;
     const gen = ++journalGen.value;
     loadingJournal.value = true;
@@ -95,8 +103,11 @@ export const useTradesStore = defineStore('trades', () => {
     try {
       const reply = await invoke<TradesResponse>('daemon_trades', pageQuery(size, null));
       if (gen !== journalGen.value) return;
-      journal.value = reply.trades ?? [];
-      journalHasMore.value = reply.has_more ?? false;
+      const fresh = reply.trades ?? [];
+      const last = fresh[fresh.length - 1];
+      const older = keepOlder && reply.has_more && last ? journal.value.filter((r) => olderThan(r, last)) : [];
+      journal.value = older.length > 0 ? [...fresh, ...older] : fresh;
+      if (older.length === 0) journalHasMore.value = reply.has_more ?? false;
       error.value = '';
     } catch (failure) {
       if (gen === journalGen.value) error.value = errorText(failure);

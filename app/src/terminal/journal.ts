@@ -100,6 +100,19 @@ export function cycleGroups(rows: readonly TradeView[]): CycleGroup[] {
   return [...byKey].map(([key, list]) => summarise(key, list));
 }
 
+// The groups, each taking the place of the group of `before` with its key and
+// the same trades (by id) when there is one: a page of older trades landing
+// below, or a reload that brings the same rows, leaves those cycles as they
+// were drawn, and only the changed ones are drawn again.
+export function keepUnchanged(groups: CycleGroup[], before: readonly CycleGroup[]): CycleGroup[] {
+  const old = new Map(before.map((g) => [g.key, g]));
+  return groups.map((g) => {
+    const was = old.get(g.key);
+    const same = was !== undefined && was.rows.length === g.rows.length && was.rows.every((r, i) => r.id === g.rows[i]!.id);
+    return same ? was : g;
+  });
+}
+
 export function durationText(ms: number): string {
   const minutes = Math.max(0, Math.round(ms / 60_000));
   const days = Math.floor(minutes / 1440);

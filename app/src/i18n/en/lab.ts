@@ -157,6 +157,7 @@ export default {
       power_range: 'The power must be between {min} and {max}.',
       empty_grid: 'Empty grid: on one of the axes the step does not fit into the range, and the “count” column shows which.',
       all_culled: 'Every combination was culled by the minimum grid spacing. Lower it or reduce the number of orders.',
+      no_coin: 'Enter a coin.',
       axis_too_fine: 'One of the axes has more than {max} values — the step is too small. The “count” column shows which one.',
       launch: 'Start the sweep',
       queuing: 'Queueing…',
