@@ -4,9 +4,10 @@
 // table scrolled from top to bottom with every page fetched as the end comes
 // into view (the page's own frame gaps and the main thread's tasks over
 // 16 ms), and sorting by three columns (click to the new first row painted).
-// Run with bench/sweep_results.
+// Run with bench/sweep_results; TRACE=file keeps the scroll's chromium trace.
+import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
-import buildInterface from '../app/browser/build';
+import { buildBundle } from '../app/browser/build';
 import { openApp, reply, startEnvironment } from '../app/browser/harness';
 import { labWorld } from '../app/browser/labWorld';
 import { manyRows, pagedRows, resultsJob } from '../app/browser/resultsWorld';
@@ -35,7 +36,8 @@ async function untilRepaint(page: Page, action: () => Promise<void>): Promise<nu
 }
 
 async function main(): Promise<void> {
-  await buildInterface();
+  // The production builds the window embeds, so the figures are those of what ships.
+  await buildBundle('production');
   const env = await startEnvironment();
   const rows = manyRows(ROWS);
   const app = await openApp(env, {
@@ -82,8 +84,14 @@ async function main(): Promise<void> {
     ROWS,
   );
   const trace = await env.browser.stopTracing();
+  // TRACE=file keeps the scroll's trace, to open in chromium's performance panel.
+  if (process.env.TRACE) writeFileSync(process.env.TRACE, trace);
   const tasks = mainThreadTasks((JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents);
   const longTasks = tasks.filter((t) => (t.dur ?? 0) > 16_000).length;
+  // Counted also by the thread's CPU time, which waiting for a core on a
+  // loaded machine does not lengthen.
+  const longByCpu = tasks.filter((t) => (t.tdur ?? 0) > 16_000).length;
+  const longestCpu = tasks.reduce((m, t) => Math.max(m, t.tdur ?? 0), 0) / 1e3;
   const longestTask = tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
   const drawn = await page.locator('.results-table__row').count();
   const pages = app.callsOf('daemon_sweep_rows').length;
@@ -94,7 +102,10 @@ async function main(): Promise<void> {
     `scrolled top to bottom in ${(scroll.ms / 1000).toFixed(1)} s: ${pages} pages of 100 asked, ${scroll.gaps.length} frames, ` +
       `longest gap ${Math.max(...scroll.gaps).toFixed(1)} ms, over ${FRAME_MS} ms: ${over}; ${drawn} rows drawn at the end`,
   );
-  console.log(`main-thread tasks while scrolling ${tasks.length}, over 16 ms ${longTasks}, longest ${longestTask.toFixed(1)} ms`);
+  console.log(
+    `main-thread tasks while scrolling ${tasks.length}, over 16 ms ${longTasks}, longest ${longestTask.toFixed(1)} ms; ` +
+      `by CPU time over 16 ms ${longByCpu}, longest ${longestCpu.toFixed(1)} ms`,
+  );
 
   // Back at the top, where a new order shows.
   await page.locator('[data-test="results-scroll"]').evaluate((el) => (el.scrollTop = 0));

@@ -81,6 +81,9 @@ function columnValue(row: Row, field: string): number | null {
 // The page a query asks of the given rows, sorted once per sort key.
 export function pagedRows(rows: readonly Row[], extra: Record<string, unknown> = {}) {
   const sorted = new Map<string, Row[]>();
+  // The rows a query keeps, kept per query but for its offset and limit, so a
+  // scroll through a hundred thousand rows does not filter them all per page.
+  const keptFor = new Map<string, Row[]>();
   return (args: Record<string, unknown>): Answer => {
     const q = args.query as Query;
     const key = `${q.sort}:${q.desc}`;
@@ -93,16 +96,21 @@ export function pagedRows(rows: readonly Row[], extra: Record<string, unknown> =
       });
       sorted.set(key, order);
     }
-    const kept = order.filter(
-      (r) =>
-        (!q.only_profitable || (r.net_profit as number) > 0) &&
-        (!q.only_passed || r.trades_filter_passed === r.closed_trades) &&
-        (r.closed_trades as number) >= q.min_trades &&
-        (q.ranges ?? []).every((range) => {
-          const v = columnValue(r, range.field);
-          return v !== null && (range.min === undefined || v >= range.min) && (range.max === undefined || v <= range.max);
-        }),
-    );
+    const filterKey = JSON.stringify([key, q.only_profitable, q.only_passed, q.min_trades, q.ranges ?? []]);
+    let kept = keptFor.get(filterKey);
+    if (!kept) {
+      kept = order.filter(
+        (r) =>
+          (!q.only_profitable || (r.net_profit as number) > 0) &&
+          (!q.only_passed || r.trades_filter_passed === r.closed_trades) &&
+          (r.closed_trades as number) >= q.min_trades &&
+          (q.ranges ?? []).every((range) => {
+            const v = columnValue(r, range.field);
+            return v !== null && (range.min === undefined || v >= range.min) && (range.max === undefined || v <= range.max);
+          }),
+      );
+      keptFor.set(filterKey, kept);
+    }
     return reply({ rows: kept.slice(q.offset, q.offset + q.limit), filtered: kept.length, total: rows.length, ...extra });
   };
 }

@@ -65,8 +65,23 @@ describe('the Talvor results table', () => {
     await scroll.evaluate((el) => (el.scrollTop = el.scrollHeight));
     await app.page.getByText(`all ${PROFITABLE} shown`).waitFor();
     expect(queries(app).map((q) => q.offset)).toEqual(Array.from({ length: Math.ceil(PROFITABLE / 100) }, (_, i) => i * 100));
-    // Only what is in view is drawn, however many pages are loaded.
+    // Only what is in view is drawn, however many pages are loaded, and the
+    // rows drawn in place of others as the view moved read as their own rows.
     expect(await app.page.locator('.results-table__row').count()).toBeLessThan(80);
+    const order = ROWS.filter((r) => (r.net_profit as number) > 0).sort((a, b) => (b.net_profit as number) - (a.net_profit as number));
+    const trades = () =>
+      app.page.evaluate(() => {
+        const at = [...document.querySelectorAll('.results-table thead tr:last-child th')].findIndex((th) => th.getAttribute('data-col') === 'closed_trades');
+        return [...document.querySelectorAll('.results-table__row')].map((tr) => [Number(tr.getAttribute('data-row')), tr.children[at]!.textContent!.trim()]);
+      });
+    const expected = (drawn: [number, string][]) => drawn.map(([i]) => [i, String(order[i]!.closed_trades)]);
+    const atEnd = (await trades()) as [number, string][];
+    expect(atEnd.at(-1)![0]).toBe(PROFITABLE - 1);
+    expect(atEnd).toEqual(expected(atEnd));
+    await scroll.evaluate((el) => (el.scrollTop = 0));
+    await expect.poll(async () => ((await trades()) as [number, string][])[0]![0]).toBe(0);
+    const atTop = (await trades()) as [number, string][];
+    expect(atTop).toEqual(expected(atTop));
     settled(app);
     await app.close();
   });

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "row_fields.hpp"
 #include "talvor/proto/rows_filter.hpp"
 
 namespace talvor::standin {
@@ -93,100 +94,6 @@ std::expected<PageQuery, Reply> query_of(const Call& call) {
   return q;
 }
 
-template <class Row>
-using Field = std::optional<double> (*)(const Row&);
-
-template <class Row>
-struct NamedField {
-  std::string_view name;
-  Field<Row> get;
-};
-
-std::optional<double> some(double v) {
-  return v;
-}
-template <class T>
-std::optional<double> maybe(const std::optional<T>& v) {
-  return v ? std::optional<double>(static_cast<double>(*v)) : std::nullopt;
-}
-
-std::optional<double> flag_value(const std::optional<bool>& v) {
-  return v ? std::optional<double>(*v ? 1 : 0) : std::nullopt;
-}
-
-// The columns a page sorts and filters by: the row's own keys, and the short
-// keys the results tables sort by ("profit" is the return, "liq_dist" the
-// liquidation buffer, and so on).
-constexpr NamedField<proto::SweepRowView> kTalvorFields[] = {
-    {"net_profit", [](const auto& r) { return some(r.net_profit); }},
-    {"total_return_pct", [](const auto& r) { return some(r.total_return_pct); }},
-    {"profit", [](const auto& r) { return some(r.total_return_pct); }},
-    {"closed_trades", [](const auto& r) { return some(r.closed_trades); }},
-    {"trades", [](const auto& r) { return some(r.closed_trades); }},
-    {"win_rate_pct", [](const auto& r) { return some(r.win_rate_pct); }},
-    {"win_rate", [](const auto& r) { return some(r.win_rate_pct); }},
-    {"profit_factor", [](const auto& r) { return some(r.profit_factor); }},
-    {"max_drawdown_pct", [](const auto& r) { return some(r.max_drawdown_pct); }},
-    {"drawdown", [](const auto& r) { return some(r.max_drawdown_pct); }},
-    {"recovery_factor", [](const auto& r) { return some(r.recovery_factor); }},
-    {"max_trade_days", [](const auto& r) { return maybe(r.max_trade_days); }},
-    {"open_trade_days", [](const auto& r) { return maybe(r.open_trade_days); }},
-    {"open_trade_pnl_pct", [](const auto& r) { return maybe(r.open_trade_pnl_pct); }},
-    {"oos_return_pct", [](const auto& r) { return maybe(r.oos_return_pct); }},
-    {"oos_net_profit", [](const auto& r) { return maybe(r.oos_net_profit); }},
-    {"oos_max_drawdown_pct", [](const auto& r) { return maybe(r.oos_max_drawdown_pct); }},
-    {"min_liq_dist_pct", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
-    {"liq_dist", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
-    {"liquidated", [](const auto& r) { return flag_value(r.liquidated); }},
-    {"margin_skips", [](const auto& r) { return maybe(r.margin_skips); }},
-    {"margin", [](const auto& r) { return maybe(r.margin_skips); }},
-    {"grid_cut", [](const auto& r) { return maybe(r.grid_cut); }},
-    {"lot_skips", [](const auto& r) { return maybe(r.lot_skips); }},
-    {"lot", [](const auto& r) { return maybe(r.lot_skips); }},
-    {"lot_cut", [](const auto& r) { return maybe(r.lot_cut); }},
-    {"rsi_period", [](const auto& r) { return some(r.rsi_period); }},
-    {"rsi_entry", [](const auto& r) { return some(r.rsi_entry); }},
-    {"tp_pct", [](const auto& r) { return some(r.tp_pct); }},
-    {"trail_activation_pct", [](const auto& r) { return some(r.trail_activation_pct); }},
-    {"trail_distance_pct", [](const auto& r) { return some(r.trail_distance_pct); }},
-    {"orders", [](const auto& r) { return some(r.orders); }},
-    {"coverage_pct", [](const auto& r) { return some(r.coverage_pct); }},
-    {"multiplier_pct", [](const auto& r) { return some(r.multiplier_pct); }},
-    {"log_coef", [](const auto& r) { return some(r.log_coef); }},
-    {"power_coef", [](const auto& r) { return some(r.power_coef); }},
-    {"adx_period", [](const auto& r) { return some(r.adx_period); }},
-    {"adx_threshold", [](const auto& r) { return some(r.adx_threshold); }},
-};
-
-constexpr NamedField<proto::KorrivaneRowView> kKorrivaneFields[] = {
-    {"net_profit", [](const auto& r) { return some(r.net_profit); }},
-    {"total_return_pct", [](const auto& r) { return some(r.total_return_pct); }},
-    {"profit", [](const auto& r) { return some(r.total_return_pct); }},
-    {"closed_trades", [](const auto& r) { return some(r.closed_trades); }},
-    {"trades", [](const auto& r) { return some(r.closed_trades); }},
-    {"win_rate_pct", [](const auto& r) { return some(r.win_rate_pct); }},
-    {"win_rate", [](const auto& r) { return some(r.win_rate_pct); }},
-    {"profit_factor", [](const auto& r) { return some(r.profit_factor); }},
-    {"max_drawdown_pct", [](const auto& r) { return some(r.max_drawdown_pct); }},
-    {"drawdown", [](const auto& r) { return some(r.max_drawdown_pct); }},
-    {"recovery_factor", [](const auto& r) { return some(r.recovery_factor); }},
-    {"oos_return_pct", [](const auto& r) { return maybe(r.oos_return_pct); }},
-    {"liq_dist", [](const auto& r) { return maybe(r.min_liq_dist_pct); }},
-    {"margin", [](const auto& r) { return maybe(r.margin_skips); }},
-    {"lot", [](const auto& r) { return maybe(r.lot_skips); }},
-    {"sma_period", [](const auto& r) { return some(r.sma_period); }},
-    {"band_pct", [](const auto& r) { return some(r.band_pct); }},
-    {"stop_pct", [](const auto& r) { return some(r.stop_pct); }},
-};
-
-template <class Row, std::size_t N>
-Field<Row> field_named(const NamedField<Row> (&fields)[N], std::string_view name) {
-  for (const auto& f : fields) {
-    if (f.name == name) return f.get;
-  }
-  return nullptr;
-}
-
 bool passes_trade_limit(const proto::SweepRowView& row) {
   return row.trades_filter_passed == row.closed_trades;
 }
@@ -195,16 +102,16 @@ bool passes_trade_limit(const proto::KorrivaneRowView&) {
 }
 
 // The indices of the rows the query keeps, in its order, and how many there are.
-template <class Row, std::size_t N>
+template <class Row>
 std::expected<std::pair<std::vector<std::size_t>, std::int64_t>, Reply> select(
-    std::span<const Row> rows, const PageQuery& q, const NamedField<Row> (&fields)[N]) {
-  const Field<Row> key = field_named(fields, q.sort);
-  if (key == nullptr) return std::unexpected(bad_filter(q.sort));
-  std::vector<std::pair<Field<Row>, const proto::RowsRange*>> ranges;
+    std::span<const Row> rows, const PageQuery& q, RowField<Row> (*field)(std::string_view)) {
+  const RowField<Row> key = field(q.sort);
+  if (!key) return std::unexpected(bad_filter(q.sort));
+  std::vector<std::pair<RowField<Row>, const proto::RowsRange*>> ranges;
   for (const auto& range : q.ranges) {
-    const Field<Row> get = field_named(fields, range.field);
-    if (get == nullptr) return std::unexpected(bad_filter(range.field));
-    ranges.emplace_back(get, &range);
+    RowField<Row> get = field(range.field);
+    if (!get) return std::unexpected(bad_filter(range.field));
+    ranges.emplace_back(std::move(get), &range);
   }
   std::vector<std::size_t> kept;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -240,7 +147,7 @@ std::expected<std::pair<std::vector<std::size_t>, std::int64_t>, Reply> select(
 Reply talvor_page(std::span<const proto::SweepRowView> rows, const Call& call) {
   const auto query = query_of(call);
   if (!query) return query.error();
-  const auto chosen = select(rows, *query, kTalvorFields);
+  const auto chosen = select(rows, *query, talvor_field);
   if (!chosen) return chosen.error();
   proto::SweepPage page;
   for (std::size_t i : chosen->first) page.rows.push_back(rows[i]);
@@ -254,7 +161,7 @@ Reply korrivane_page(std::span<const proto::KorrivaneRowView> rows, const Korriv
   auto query = query_of(call);
   if (!query) return query.error();
   query->ranges.clear();  // the Korrivane page takes no column filters
-  const auto chosen = select(rows, *query, kKorrivaneFields);
+  const auto chosen = select(rows, *query, korrivane_field);
   if (!chosen) return chosen.error();
   proto::KorrivaneSweepPage page;
   for (std::size_t i : chosen->first) page.rows.push_back(rows[i]);

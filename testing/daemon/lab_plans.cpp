@@ -1,5 +1,7 @@
 #include "lab_plans.hpp"
 
+#include "row_entries.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -150,6 +152,13 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
   auto& rows = std::get<TalvorRows>(work.product).rows;
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(combinations, kMaxSweepRows));
   rows.reserve(count);
+  const auto entries = RowEntries::of(axes.entry);
+  // The trailing exit's axes, like the power's, take their values in turn.
+  const bool trailing = axes.exit_mode == engine::ExitMode::Trailing;
+  const std::vector<double> activations =
+      trailing ? axes.trail_activation_pct.enumerate() : std::vector<double>{};
+  const std::vector<double> distances =
+      trailing && !axes.trail_linked ? axes.trail_distance_pct.enumerate() : std::vector<double>{};
   const std::vector<double> powers = axes.grid_shape == engine::GridShape::Power
                                          ? axes.power_coef.enumerate()
                                          : std::vector<double>{};
@@ -168,8 +177,11 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
     // The power shape's exponent takes its axis's values in turn, so a row
     // carries a grid the interface can save and trade.
     if (!powers.empty()) row.power_coef = powers[i % powers.size()];
+    if (entries) row.entry = entries->row(i);
     row.exit_mode = axes.exit_mode;
     row.exit_base = axes.exit_base;
+    if (!activations.empty()) row.trail_activation_pct = activations[i % activations.size()];
+    if (!distances.empty()) row.trail_distance_pct = distances[(i / 2) % distances.size()];
     row.adx_period = request.adx_period;
     row.adx_threshold = request.adx_threshold;
     row.net_profit = m.net_profit;
@@ -192,6 +204,16 @@ JobWork plan_talvor_sweep(const DaemonState& state, const proto::SweepRequest& r
     row.open_trade_pnl_pct = cents(dice.between(-8, 2));
     row.liquidated = m.max_drawdown_pct > 50;
     row.min_liq_dist_pct = cents(dice.between(5, 60));
+    // Counted only by the rules that count them: the margin check from rules
+    // 4, the exchange's lot rules when the request carries them.
+    if (request.row_rules >= 4) {
+      row.margin_skips = i % 5 == 0 ? 2 : 0;
+      row.grid_cut = i % 5 == 0 ? 1 : 0;
+    }
+    if (request.lot) {
+      row.lot_skips = i % 7 == 0 ? 1 : 0;
+      row.lot_cut = 0;
+    }
     rows.push_back(std::move(row));
   }
   return work;

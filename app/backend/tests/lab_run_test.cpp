@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "server_fixture.hpp"
+#include "talvor/engine/entry.hpp"
 #include "talvor/json/codec.hpp"
 #include "talvor/proto/calc_job.hpp"
 #include "talvor/proto/jobs.hpp"
@@ -163,6 +165,119 @@ TEST_F(LabRun, SweepRunsThroughItsStagesToPagesOfRows) {
                      R"(,"query":["net_profit",true,0,10,false,false,0,[["colour",1]]]})"),
             (Answer{false, R"({"code":"rows_filter_invalid","params":{"field":"colour"},)"
                            R"("message":"фильтр по полю colour неприменим"})"}));
+}
+
+// Every column the results filters can send, on a sweep whose entry is swept
+// per filter (RSI, MACD on three timeframes, SMA), with a trailing exit and
+// the margin and lot rules: a range keeps exactly the rows whose value lies in
+// it, an entry column sorts, and a name that is no column is refused.
+TEST_F(LabRun, RowsFilterBySweptEntryExitAndResultColumns) {
+  std::string request = sweep_request(R"(,"row_rules":6,"lot":{"qty_step":0.001,"min_qty":0.001})");
+  const std::string axes_end = R"("log_coef":{"min":1,"max":1,"step":1})";
+  request.replace(
+      request.find(axes_end), axes_end.size(),
+      axes_end +
+          R"(,"exit_mode":"trailing","trail_activation_pct":{"min":0.5,"max":1.5,"step":0.5},)"
+          R"("trail_distance_pct":{"min":0.2,"max":0.4,"step":0.2},"entry":[)"
+          R"({"kind":"rsi","period":[10,14,2],"entry":[20,35,5]},)"
+          R"({"kind":"macd","fast":[8,12,4],"slow":[26,26,1],"signal":[9,9,1],)"
+          R"("hist_below_pct":[0.1,0.3,0.1],"tfs":[null,"120","240"]},)"
+          R"({"kind":"sma","period":[10,50,10]}])");
+  const auto id =
+      resolved<proto::JobCreated>("daemon_sweep_start", R"({"request":)" + request + "}").id;
+  standin_.finish_lab();
+  const auto whole = page(id, R"(["net_profit",true,0,1000,false,false,0])");
+  ASSERT_EQ(whole.rows.size(), 240u);
+
+  using Row = proto::SweepRowView;
+  const auto filter = [](const Row& r, std::size_t i) -> const talvor::engine::FilterCond& {
+    return r.entry->items()[i].cond;
+  };
+  const auto macd = [&](const Row& r) {
+    return std::get<talvor::engine::MacdFilter>(filter(r, 1));
+  };
+  struct Filter {
+    const char* name;
+    std::string ranges;
+    std::function<bool(const Row&)> passes;
+  };
+  for (
+      const Filter& f : std::vector<Filter>{
+          {"rsi by its flat name", R"([["rsi_entry",25,30]])",
+           [&](const Row& r) {
+             const auto e = std::get<talvor::engine::RsiFilter>(filter(r, 0)).entry_below;
+             return e >= 25 && e <= 30;
+           }},
+          {"macd by its flat name", R"([["macd_fast",8,8]])",
+           [&](const Row& r) { return macd(r).fast == 8; }},
+          {"second filter's first parameter", R"([["e2_p1",12,12]])",
+           [&](const Row& r) { return macd(r).fast == 12; }},
+          {"second filter's threshold", R"([["e2_p4",0.15]])",
+           [&](const Row& r) { return macd(r).hist_below_pct >= 0.15; }},
+          {"second filter on the coin's timeframe", R"([["e2_tf",0,0]])",
+           [](const Row& r) { return !r.entry->items()[1].tf.has_value(); }},
+          {"second filter on two hours", R"([["e2_tf",7200000,7200000]])",
+           [](const Row& r) { return r.entry->items()[1].tf == talvor::engine::Timeframe::H2; }},
+          {"sma period", R"([["sma_period",20,30]])",
+           [&](const Row& r) {
+             const auto p = std::get<talvor::engine::SmaFilter>(filter(r, 2)).period;
+             return p >= 20 && p <= 30;
+           }},
+          {"trailing exit", R"([["trail_activation_pct",1,1],["trail_distance_pct",null,0.2]])",
+           [](const Row& r) { return r.trail_activation_pct == 1 && r.trail_distance_pct <= 0.2; }},
+          {"no liquidation", R"([["liquidated",0,0]])",
+           [](const Row& r) { return r.liquidated == false; }},
+          {"no margin shortfall", R"([["margin_skips",0,0],["grid_cut",0,0]])",
+           [](const Row& r) { return r.margin_skips == 0u && r.grid_cut == 0u; }},
+          {"no exchange refusal", R"([["lot_skips",0,0],["lot_cut",0,0]])",
+           [](const Row& r) { return r.lot_skips == 0u && r.lot_cut == 0u; }},
+          {"unclosed trade", R"([["open_trade_days",1,3],["open_trade_pnl_pct",-4]])",
+           [](const Row& r) {
+             return *r.open_trade_days >= 1 && *r.open_trade_days <= 3 &&
+                    *r.open_trade_pnl_pct >= -4;
+           }},
+          {"results",
+           R"([["total_return_pct",0,60],["profit_factor",1.2],["recovery_factor",null,3]])",
+           [](const Row& r) {
+             return r.total_return_pct >= 0 && r.total_return_pct <= 60 && r.profit_factor >= 1.2 &&
+                    r.recovery_factor <= 3;
+           }},
+          {"trades, longest trade, buffer and holdout",
+           R"([["closed_trades",20],["max_trade_days",null,30],["min_liq_dist_pct",20],["oos_return_pct",0]])",
+           [](const Row& r) {
+             return r.closed_trades >= 20 && *r.max_trade_days <= 30 && *r.min_liq_dist_pct >= 20 &&
+                    *r.oos_return_pct >= 0;
+           }},
+      }) {
+    const auto filtered = page(id, R"(["net_profit",true,0,1000,false,false,0,)" + f.ranges + "]");
+    const auto expected = std::ranges::count_if(whole.rows, f.passes);
+    EXPECT_EQ(filtered.filtered, expected) << f.name;
+    EXPECT_EQ(static_cast<std::int64_t>(filtered.rows.size()), expected) << f.name;
+    EXPECT_TRUE(std::ranges::all_of(filtered.rows, f.passes)) << f.name;
+    EXPECT_GT(expected, 0) << f.name;
+    EXPECT_LT(expected, 240) << f.name;
+  }
+
+  // Entry columns sort too: by the second filter's fast period, then its timeframe.
+  const auto by_fast = page(id, R"(["e2_p1",false,0,1000,false,false,0])");
+  EXPECT_TRUE(std::ranges::is_sorted(by_fast.rows, {}, [&](const Row& r) { return macd(r).fast; }));
+  const auto by_tf = page(id, R"(["e2_tf",true,0,1000,false,false,0])");
+  EXPECT_EQ(by_tf.rows.front().entry->items()[1].tf, talvor::engine::Timeframe::H4);
+  EXPECT_FALSE(by_tf.rows.back().entry->items()[1].tf.has_value());
+
+  // A filter the sweep does not have matches no row; a name that is no column is refused.
+  EXPECT_EQ(page(id, R"(["net_profit",true,0,10,false,false,0,[["e4_p1",0]]])").filtered, 0);
+  EXPECT_EQ(page(id, R"(["net_profit",true,0,10,false,false,0,[["stoch_k",0]]])").filtered, 0);
+  for (const std::string name : {"e0_p1", "e1_p0", "e1_px", "e1_tfx", "e_p1", "stoch"}) {
+    EXPECT_EQ(
+        call("daemon_sweep_rows", R"({"id":)" + std::to_string(id) +
+                                      R"(,"query":["net_profit",true,0,10,false,false,0,[[")" +
+                                      name + R"(",1]]]})")
+            .json,
+        R"({"code":"rows_filter_invalid","params":{"field":")" + name +
+            R"("},"message":"фильтр по полю )" + name + R"( неприменим"})")
+        << name;
+  }
 }
 
 TEST_F(LabRun, KorrivaneSweepPagesRowsWithTheirTargetSets) {

@@ -57,6 +57,9 @@ export default {
     placing_grid: 'placing the grid',
     holdout_check: 'checking on the holdout',
     cancelled: 'cancelled',
+    queued: 'queued',
+    loading_candles: 'loading candles',
+    simulating: 'trying combinations',
   },
   install: {
     step: {

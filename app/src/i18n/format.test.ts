@@ -33,6 +33,21 @@ describe('numbers', () => {
     setLocale(locale, false);
     expect(formatNumber(value, options)).toBe(text);
   });
+
+  // Formatters are kept between calls: one kept for a language never
+  // answers for another, nor for other options.
+  it('follows a change of language and of options with the same value', () => {
+    const options = { minimumFractionDigits: 2 };
+    const seen = (['en', 'ru', 'en'] as const).map((locale) => {
+      setLocale(locale, false);
+      return [formatNumber(1234.5, options), formatNumber(1234.5), formatDate(DEC_14, { ...UTC, month: 'long' })];
+    });
+    expect(seen).toEqual([
+      ['1,234.50', '1,234.5', 'December'],
+      ['1\u00a0234,50', '1\u00a0234,5', 'декабрь'],
+      ['1,234.50', '1,234.5', 'December'],
+    ]);
+  });
 });
 
 describe('dates', () => {

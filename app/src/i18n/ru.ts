@@ -57,6 +57,9 @@ export default {
     placing_grid: 'расстановка сетки',
     holdout_check: 'проверка на отложенном участке',
     cancelled: 'отменена',
+    queued: 'в очереди',
+    loading_candles: 'загрузка свечей',
+    simulating: 'перебор комбинаций',
   },
   install: {
     step: {

@@ -83,6 +83,8 @@ function sidesText(value: unknown): string {
 // The columns that react to a click, by the key the server sorts them by.
 export const KORRIVANE_SORTS = new Set(['profit', 'trades', 'win_rate', 'drawdown', 'profit_factor', 'liq_dist', 'margin', 'lot']);
 
+const TEXT: Partial<ResultColumn> = { text: true };
+
 export function korrivaneColumns(facts: KorrivaneFacts, sets: readonly TargetSet[]): ResultColumn[] {
   const head = (id: string) => t(`kr.res.col.${id}`);
   const lotHint = facts.lot ? t('kr.res.lot_hint', { rules: lotRulesText(facts.lot) }) : t('sweep.results.col_hint.lot_none');
@@ -93,13 +95,13 @@ export function korrivaneColumns(facts: KorrivaneFacts, sets: readonly TargetSet
     ...extra,
   });
   return [
-    col('line', 'line', (r) => (typeof r.line_type === 'string' ? r.line_type : 'sma').toUpperCase()),
+    col('line', 'line', (r) => (typeof r.line_type === 'string' ? r.line_type : 'sma').toUpperCase(), TEXT),
     col('sma', 'sma', (r) => fixed(r.sma_period, 0)),
     col('band', 'band', (r) => (numberOf(r.band_pct) === null ? DASH : `±${shortNum(numberOf(r.band_pct)!)}%`)),
     col('stop', 'stop', (r) => (numberOf(r.stop_pct) === null ? DASH : `${shortNum(numberOf(r.stop_pct)!)}%`)),
-    col('sides', 'sides', (r) => sidesText(r.sides)),
-    col('candles', 'candles', (r) => (r.candle_type === 'heikin_ashi' ? 'HA' : t('tabs.config.candles_plain'))),
-    col('targets', 'targets', (r) => targetsText(sets[numberOf(r.target_set) ?? -1])),
+    col('sides', 'sides', (r) => sidesText(r.sides), TEXT),
+    col('candles', 'candles', (r) => (r.candle_type === 'heikin_ashi' ? 'HA' : t('tabs.config.candles_plain')), TEXT),
+    col('targets', 'targets', (r) => targetsText(sets[numberOf(r.target_set) ?? -1]), TEXT),
     col('profit', 'return', (r) => pct(r.total_return_pct, 2), { tone: (r) => toneOf(r.total_return_pct) }),
     col('trades', 'trades', (r) => fixed(r.closed_trades, 0)),
     col('win_rate', 'win', (r) => pct(r.win_rate_pct, 0)),

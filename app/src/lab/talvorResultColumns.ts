@@ -20,6 +20,8 @@ export interface ResultColumn {
   // The entry card a column belongs to (from 1), for the group header.
   group?: number;
   pinned?: boolean;
+  // Words rather than a figure: set flush left, where figures are flush right.
+  text?: boolean;
   value(row: RowView): string;
   tone?(row: RowView): 'up' | 'down' | null;
 }
@@ -100,6 +102,7 @@ function entryColumns(facts: TalvorFacts): ResultColumn[] {
         header: t(card.kind === 'dump' ? 'sweep.results.col.window' : 'sweep.results.col.tf'),
         hint: t('sweep.results.col_hint.tf'),
         group: i,
+        text: true,
         value: (row) => timeframeLabel(nthOfKind(row, card.kind, n)?.tf ?? facts.interval),
       });
     }
