@@ -1,6 +1,24 @@
-// The option sets that colour a chart and its candles from the theme in force.
-import type { CandlestickSeriesPartialOptions, DeepPartial, ChartOptions } from 'lightweight-charts';
+// The option sets that colour a chart and its candles from the theme in force,
+// and the price chart both the terminal and the report draw on.
+import { createChart, CrosshairMode, type CandlestickSeriesPartialOptions, type ChartOptions, type DeepPartial, type IChartApi } from 'lightweight-charts';
+import { localeTag } from '../i18n';
 import { cssVar } from '../lib/theme';
+
+// A price chart in `host`, coloured by the theme in force.
+export function createPriceChart(host: HTMLElement, rightOffset: number): IChartApi {
+  const chart = createChart(host, {
+    localization: { locale: localeTag() },
+    // The library's licence asks for its credit; its logo stays in the corner.
+    layout: { attributionLogo: true },
+    // No conflation of thin bars: at the half-pixel bar spacing the scale
+    // allows, it would merge only pairs, and building the merged series of a
+    // long history inside a wheel zoom takes a frame many times over.
+    timeScale: { timeVisible: true, secondsVisible: false, rightOffset },
+    crosshair: { mode: CrosshairMode.Normal },
+  });
+  chart.applyOptions(chartTheme());
+  return chart;
+}
 
 export function chartTheme(): DeepPartial<ChartOptions> {
   return {
