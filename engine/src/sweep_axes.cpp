@@ -14,26 +14,9 @@ std::vector<std::optional<Timeframe>> TfAxis::values() const {
   return out;
 }
 
-namespace {
-
-// The labels of each kind's ranges, in the records' declaration order.
-constexpr std::array<std::array<std::string_view, 4>, kind_names.size()> range_labels = {{
-    {"rsi_period", "rsi_entry"},
-    {"macd_fast", "macd_slow", "macd_signal", "macd_hist_pct"},
-    {"stoch_k", "stoch_smooth", "stoch_entry"},
-    {"sma_period"},
-    {"roc_period", "roc_entry"},
-    {"atr_pct_period", "atr_pct_entry"},
-    {"dump_pct"},
-    {"turtle_period", "turtle_amp"},
-    {"adx_entry_period", "adx_entry"},
-}};
-
-}  // namespace
-
 std::vector<LabelledRange> ranges(const CondAxes& cond) {
   std::vector<LabelledRange> out;
-  const auto& labels = range_labels[cond.index()];
+  const auto& labels = param_names[cond.index()];
   std::visit(
       [&](const auto& rec) {
         using R = std::remove_cvref_t<decltype(rec)>;

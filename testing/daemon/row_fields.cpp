@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "daemon_state.hpp"
+#include "talvor/engine/entry_kinds.hpp"
 
 namespace talvor::standin {
 namespace {
@@ -84,19 +85,6 @@ RowField<Row> named(const NamedField<Row> (&fields)[N], std::string_view name) {
   return {};
 }
 
-// The flat names of each kind's parameters, in the order of its record.
-constexpr std::array<std::array<std::string_view, 4>, engine::kind_names.size()> kFlatNames = {{
-    {"rsi_period", "rsi_entry"},
-    {"macd_fast", "macd_slow", "macd_signal", "macd_hist_pct"},
-    {"stoch_k", "stoch_smooth", "stoch_entry"},
-    {"sma_period"},
-    {"roc_period", "roc_entry"},
-    {"atr_pct_period", "atr_pct_entry"},
-    {"dump_pct"},
-    {"turtle_period", "turtle_amp"},
-    {"adx_entry_period", "adx_entry"},
-}};
-
 std::span<const engine::EntryFilter> filters_of(const proto::SweepRowView& row) {
   return row.entry ? row.entry->items() : std::span<const engine::EntryFilter>{};
 }
@@ -104,9 +92,9 @@ std::span<const engine::EntryFilter> filters_of(const proto::SweepRowView& row) 
 // "macd_fast" and its siblings: that parameter of the row's first filter of
 // the kind. A row that names no entry filters has its RSI in its own keys.
 RowField<proto::SweepRowView> flat_entry_field(std::string_view name) {
-  for (std::size_t kind = 0; kind < kFlatNames.size(); ++kind) {
-    for (std::size_t k = 0; k < kFlatNames[kind].size(); ++k) {
-      if (kFlatNames[kind][k].empty() || kFlatNames[kind][k] != name) continue;
+  for (std::size_t kind = 0; kind < engine::param_names.size(); ++kind) {
+    for (std::size_t k = 0; k < engine::param_names[kind].size(); ++k) {
+      if (engine::param_names[kind][k].empty() || engine::param_names[kind][k] != name) continue;
       return [kind, k](const proto::SweepRowView& row) -> std::optional<double> {
         if (!row.entry && kind == 0) return k == 0 ? row.rsi_period : row.rsi_entry;
         for (const auto& filter : filters_of(row)) {

@@ -44,6 +44,20 @@ namespace talvor::engine {
 inline constexpr std::array<std::string_view, 9> kind_names = {
     "rsi", "macd", "stoch", "sma", "roc", "atr_pct", "dump", "turtle", "adx"};
 
+// The flat names of each kind's parameters, in the order of its record: the
+// labels of a sweep's ranges and the names rows are filtered and sorted by.
+inline constexpr std::array<std::array<std::string_view, 4>, kind_names.size()> param_names = {{
+    {"rsi_period", "rsi_entry"},
+    {"macd_fast", "macd_slow", "macd_signal", "macd_hist_pct"},
+    {"stoch_k", "stoch_smooth", "stoch_entry"},
+    {"sma_period"},
+    {"roc_period", "roc_entry"},
+    {"atr_pct_period", "atr_pct_entry"},
+    {"dump_pct"},
+    {"turtle_period", "turtle_amp"},
+    {"adx_entry_period", "adx_entry"},
+}};
+
 // Kinds 0 to 6 have a slot of their own name; turtle and adx have none.
 inline constexpr std::size_t slot_count = 7;
 inline constexpr std::size_t atr_pct_kind = 5;
