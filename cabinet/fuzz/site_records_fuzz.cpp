@@ -15,10 +15,9 @@
 namespace json = talvor::json;
 namespace cabinet = talvor::cabinet;
 using talvor::fuzz::read_text_and_tree;
+using talvor::fuzz::Reader;
 
 namespace {
-
-using Reader = void (*)(std::string_view);
 
 constexpr std::array<std::string_view, 2> token_keys = {"access_token", "refresh_token"};
 
@@ -49,8 +48,6 @@ constexpr Reader readers[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const Reader read = readers[data[0] % std::size(readers)];
-  read(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  talvor::fuzz::read_with_first_byte(readers, data, size);
   return 0;
 }

@@ -3,6 +3,8 @@
 // crashing: what was read writes a text that reads back the same (read, write,
 // read is stable); an error text holds no raw control byte; and it never holds
 // a secret the input carried.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -46,6 +48,17 @@ template <class T>
 void read_text_and_tree(std::string_view text) {
   check_stable(json::from_text<T>(text));
   if (auto value = json::parse_text(text)) check_stable(json::from_tree<T>(json::to_tree(*value)));
+}
+
+// A reader of reply text, picked by a target from its input's first byte.
+using Reader = void (*)(std::string_view);
+
+// Hands the input after its first byte to the reader that byte picks, so one
+// target covers many records and the fuzzer learns which byte reaches which.
+template <std::size_t N>
+void read_with_first_byte(const Reader (&readers)[N], const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  readers[data[0] % N](std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
 }
 
 // Marks every string at one of the secret keys, at any depth, with a text no

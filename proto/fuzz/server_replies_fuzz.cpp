@@ -25,10 +25,9 @@
 
 namespace proto = talvor::proto;
 using talvor::fuzz::read_text_and_tree;
+using talvor::fuzz::Reader;
 
 namespace {
-
-using Reader = void (*)(std::string_view);
 
 constexpr Reader readers[] = {
     read_text_and_tree<proto::AccountBalance>,      read_text_and_tree<proto::ArchiveResponse>,
@@ -48,8 +47,6 @@ constexpr Reader readers[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const Reader read = readers[data[0] % std::size(readers)];
-  read(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  talvor::fuzz::read_with_first_byte(readers, data, size);
   return 0;
 }
