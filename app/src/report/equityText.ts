@@ -5,6 +5,7 @@
 // JSON.parse gives; anything else it leaves to JSON.parse by answering null.
 
 import { EquityColumns } from './equityColumns';
+import { EXACT_POWERS, nearestDouble } from './nearestDouble';
 
 const TAB = 9;
 const LINE_FEED = 10;
@@ -27,10 +28,6 @@ const CLOSE_BRACE = 125;
 // The shortest point, {"ts_ms":0,"equity":0,"drawdown_pct":0}, and the comma
 // after it: no text holds more points than its length over this.
 const SHORTEST_POINT = 41;
-
-// Powers of ten that are doubles exactly (written out: a computed power need
-// not be exact).
-const EXACT_POWERS = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22];
 
 export interface EquityRead {
   columns: EquityColumns;
@@ -110,20 +107,23 @@ const isDigit = (c: number) => c >= ZERO && c <= NINE;
 
 // The JSON number at `i`. Up to 15 significant digits and 22 decimals, the
 // digits as an integer and the power of ten are both exact doubles, so one
-// division rounds the value correctly; longer numbers and exponents go to the
-// engine's own conversion, which is JSON.parse's.
+// division rounds the value correctly; up to 19 digits nearestDouble works it
+// out; longer numbers, exponents and the rare value nearestDouble cannot be
+// sure of go to the engine's own conversion, which is JSON.parse's.
 function readNumber(text: string, i: number): number {
   const from = i;
   let c = text.charCodeAt(i);
   const negative = c === MINUS;
   if (negative) c = text.charCodeAt(++i);
-  let digits = 0;
+  let head = 0; // the first 15 significant digits
+  let tail = 0; // the ones after them
   let significant = 0;
   let decimals = 0;
   if (c === ZERO) c = text.charCodeAt(++i);
   else if (isDigit(c)) {
     do {
-      digits = digits * 10 + (c - ZERO);
+      if (significant < 15) head = head * 10 + (c - ZERO);
+      else tail = tail * 10 + (c - ZERO);
       significant++;
       c = text.charCodeAt(++i);
     } while (isDigit(c));
@@ -138,8 +138,11 @@ function readNumber(text: string, i: number): number {
       return NaN;
     }
     do {
-      digits = digits * 10 + (c - ZERO);
-      if (digits !== 0) significant++;
+      if (significant > 0 || c !== ZERO) {
+        if (significant < 15) head = head * 10 + (c - ZERO);
+        else tail = tail * 10 + (c - ZERO);
+        significant++;
+      }
       decimals++;
       c = text.charCodeAt(++i);
     } while (isDigit(c));
@@ -157,7 +160,14 @@ function readNumber(text: string, i: number): number {
     while (isDigit(c));
   }
   after = i;
-  if (exponent || significant > 15 || decimals > 22) return Number(text.slice(from, i));
-  const magnitude = decimals === 0 ? digits : digits / EXACT_POWERS[decimals]!;
+  const magnitude =
+    exponent || significant > 19 || decimals > 22
+      ? NaN
+      : significant <= 15
+        ? decimals === 0
+          ? head
+          : head / EXACT_POWERS[decimals]!
+        : nearestDouble(head, tail, significant - 15, decimals);
+  if (Number.isNaN(magnitude)) return Number(text.slice(from, i));
   return negative ? -magnitude : magnitude;
 }
