@@ -31,6 +31,7 @@ export class CoinLines {
   render(state: CoinLineState, visible: LineVisibility): void {
     const specs = coinLineSpecs(state, visible);
     const badges: Badge[] = [];
+    let linesChanged = this.lines.length !== specs.length;
     specs.forEach((spec, i) => {
       const look = LINE_LOOKS[spec.style];
       const wanted: LineLook = {
@@ -48,11 +49,12 @@ export class CoinLines {
       else if (!sameLook(drawn.look, wanted)) {
         drawn.line.applyOptions(wanted);
         drawn.look = wanted;
+        linesChanged = true;
       }
       if (spec.badge) badges.push({ price: spec.price, text: this.translate(spec.badge), colour: look.axis });
     });
     for (const { line } of this.lines.splice(specs.length)) this.series.removePriceLine(line);
-    this.setBadges(badges);
+    this.setBadges(badges, !linesChanged);
   }
 
   // The price of every line drawn now, for the harness's read-only probe.
@@ -61,9 +63,10 @@ export class CoinLines {
   }
 
   clear(): void {
+    const hadLines = this.lines.length > 0;
     for (const { line } of this.lines) this.series.removePriceLine(line);
     this.lines = [];
-    this.setBadges([]);
+    this.setBadges([], !hadLines);
   }
 
   destroy(): void {
@@ -71,9 +74,10 @@ export class CoinLines {
     this.series.detachPrimitive(this.badges);
   }
 
-  private setBadges(badges: Badge[]): void {
+  // Badges that move with their lines are painted by the lines' repaint.
+  private setBadges(badges: Badge[], repaint: boolean): void {
     if (sameBadges(badges, this.badgeList)) return;
     this.badgeList = badges;
-    this.badges.set(badges);
+    this.badges.set(badges, repaint);
   }
 }

@@ -25,9 +25,11 @@ export class PriceBadges extends PanePrimitive {
     super('top');
   }
 
-  set(badges: Badge[]): void {
+  // `repaint` false when the chart repaints anyway (a price line moved with
+  // them): a primitive's own request has the chart lay out every part again.
+  set(badges: Badge[], repaint = true): void {
     this.badges = badges;
-    this.update();
+    if (repaint) this.update();
   }
 
   protected paint({ context, width }: PaintArea): void {
