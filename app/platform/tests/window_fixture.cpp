@@ -144,17 +144,23 @@ void WindowTest::snapshot(const std::string& name) {
   struct Shot {
     bool done = false;
     cairo_surface_t* surface = nullptr;
+    std::string error;
   } shot;
   webkit_web_view_get_snapshot(
       framework_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* view, GAsyncResult* res, gpointer data) {
         auto* s = static_cast<Shot*>(data);
-        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        GError* error = nullptr;
+        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, &error);
+        if (error != nullptr) {
+          s->error = error->message;
+          g_error_free(error);
+        }
         s->done = true;
       },
       &shot);
   ASSERT_TRUE(iterate_until([&] { return shot.done; }, std::chrono::seconds(20)));
-  ASSERT_NE(shot.surface, nullptr);
+  ASSERT_NE(shot.surface, nullptr) << shot.error;
   const fs::path png = fs::path(TALVOR_SCREENSHOT_DIR) / name;
   EXPECT_EQ(cairo_surface_write_to_png(shot.surface, png.c_str()), CAIRO_STATUS_SUCCESS);
   EXPECT_GT(cairo_image_surface_get_width(shot.surface), 700);

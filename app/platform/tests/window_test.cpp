@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -256,6 +257,34 @@ TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
       }
     }
   }
+}
+
+// The page's own process, killed as a crash would end it: the window loads the
+// page again instead of staying blank, once; a second crash straight after is
+// not reloaded into a loop.
+TEST_F(Window, LoadsThePageAgainAfterItsProcessCrashes) {
+  const auto kill_page_process = [] {
+    // WebKit's page process is a child of this one, under its own name.
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, name, state, ppid;
+      if (!(stat >> pid >> name >> state >> ppid) || ppid != parent) continue;
+      if (name == "(WebKitWebProces)") ::kill(std::stoi(pid), SIGKILL);
+    }
+  };
+  js("window.before_crash = true; return true");
+  kill_page_process();
+  ASSERT_TRUE(iterate_until(
+      [this] {
+        return js("return window.before_crash === undefined") == "true" && screen() == R"("login")";
+      },
+      std::chrono::seconds(30)));
+
+  js("window.before_crash = true; return true");
+  kill_page_process();
+  iterate_until([] { return false; }, std::chrono::seconds(2));
+  EXPECT_TRUE(js("return 1").starts_with("error: ")) << "the page came back at once";
 }
 
 // The window paired with a stand-in server whose synthetic market runs at a
