@@ -123,12 +123,12 @@ describe('the Talvor results table', () => {
           const rgb = [0, 0, 0];
           for (let y = Math.floor(box.top); y < box.bottom; y++) {
             for (let x = Math.floor(box.left); x < box.right; x++) {
-              const i = ((y - at.top) * canvas.width + (x - at.left)) * 4;
+              const i = (Math.round(y - at.top) * canvas.width + Math.round(x - at.left)) * 4;
               if (pixels[i + 3]! < 128) continue;
               const inText = x >= text.left - 1 && x <= text.right + 1 && y >= text.top - 1 && y <= text.bottom + 1;
               if (inText) {
                 inside++;
-                for (const c of [0, 1, 2]) rgb[c] += pixels[i + c]!;
+                for (const c of [0, 1, 2]) rgb[c] = rgb[c]! + pixels[i + c]!;
               } else outside++;
             }
           }
