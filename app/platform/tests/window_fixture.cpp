@@ -6,7 +6,10 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <gtest/gtest-spi.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "talvor/backend/pairing.hpp"
@@ -79,6 +82,7 @@ void WindowTest::open_window(const std::string& application_id,
                                     },
                                 .application_id = application_id});
   handler_.emplace(*framework_, runtime_.executor());
+  page_crashes_ = 0;
   ASSERT_TRUE(framework_->open(
       [this]() -> backend::Chained<void> {
         auto state = backend::setup_app(*framework_, handler_->share_links());
@@ -92,6 +96,12 @@ void WindowTest::open_window(const std::string& application_id,
         if (!handler_) return;
         backend::invoke(*handler_, std::move(command), std::move(args), std::move(respond));
       }));
+  g_signal_connect(
+      framework_->web_view(), "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer crashes) {
+        if (reason == WEBKIT_WEB_PROCESS_CRASHED) ++*static_cast<int*>(crashes);
+      }),
+      &page_crashes_);
   ASSERT_TRUE(iterate_until(
       [this] {
         const std::string shown = screen();
@@ -189,6 +199,28 @@ void WindowTest::connect_live() {
   ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
   ASSERT_TRUE(iterate_until([this] { return js("return window.__status.length") == "1"; },
                             std::chrono::seconds(20)));
+}
+
+void WindowTest::run_once_more_after_a_page_crash(const std::function<void()>& pass) {
+  for (int attempt = 0;; ++attempt) {
+    const int crashes_before = page_crashes_;
+    testing::TestPartResultArray failures;
+    {
+      const testing::ScopedFakeTestPartResultReporter hold(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      pass();
+    }
+    if (page_crashes_ != crashes_before && attempt == 0) {
+      std::fprintf(stderr, "WebKit's page process crashed during this pass: once more\n");
+      continue;
+    }
+    for (int i = 0; i < failures.size(); ++i) {
+      const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+      const char* file = failure.file_name() != nullptr ? failure.file_name() : "";
+      GTEST_MESSAGE_AT_(file, failure.line_number(), failure.message(), failure.type());
+    }
+    return;
+  }
 }
 
 }  // namespace talvor::platform::test

@@ -532,42 +532,45 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
                                 {"en", "dark", "Active", "paused"}};
   for (const Look& look : looks) {
     SCOPED_TRACE(look.locale + " " + look.theme);
-    // The user's choices, as the settings keep them, in force from the page's start.
-    js("localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
-       "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) +
-       "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
-    ASSERT_TRUE(iterate_until(
-        [this] {
-          return js("return window.__before === undefined") == "true" &&
-                 screen() == R"("terminal")";
-        },
-        std::chrono::seconds(30)));
-    EXPECT_EQ(js("return [document.documentElement.lang, document.documentElement.dataset.theme]"),
-              "[\"" + look.locale + "\",\"" + look.theme + "\"]");
+    ASSERT_NO_FATAL_FAILURE(run_once_more_after_a_page_crash([&] {
+      // The user's choices, as the settings keep them, in force from the page's start.
+      js("localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
+         "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) +
+         "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
+      ASSERT_TRUE(iterate_until(
+          [this] {
+            return js("return window.__before === undefined") == "true" &&
+                   screen() == R"("terminal")";
+          },
+          std::chrono::seconds(30)));
+      EXPECT_EQ(
+          js("return [document.documentElement.lang, document.documentElement.dataset.theme]"),
+          "[\"" + look.locale + "\",\"" + look.theme + "\"]");
 
-    // The watch list fills with prices, and they move with the market.
-    const std::string prices_js =
-        "return [...document.querySelectorAll('.assets__price')].map(p => p.textContent.trim())";
-    ASSERT_TRUE(iterate_until(
-        [&] { return js(prices_js + ".filter(p => /^[0-9]/.test(p)).length >= 5") == "true"; },
-        std::chrono::seconds(30)))
-        << js(prices_js);
-    const std::string first_prices = js(prices_js);
-    EXPECT_TRUE(
-        iterate_until([&] { return js(prices_js) != first_prices; }, std::chrono::seconds(30)))
-        << first_prices;
+      // The watch list fills with prices, and they move with the market.
+      const std::string prices_js =
+          "return [...document.querySelectorAll('.assets__price')].map(p => p.textContent.trim())";
+      ASSERT_TRUE(iterate_until(
+          [&] { return js(prices_js + ".filter(p => /^[0-9]/.test(p)).length >= 5") == "true"; },
+          std::chrono::seconds(30)))
+          << js(prices_js);
+      const std::string first_prices = js(prices_js);
+      EXPECT_TRUE(
+          iterate_until([&] { return js(prices_js) != first_prices; }, std::chrono::seconds(30)))
+          << first_prices;
 
-    // The stand-in's account, balance, connection and coins are on the page,
-    // and no text is a catalogue key left untranslated.
-    const std::string text = js("return document.body.innerText");
-    for (const std::string& shown :
-         {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
-          std::string("127.0.0.1"), look.active_tab, std::string("SOLUSDT"), look.paused}) {
-      EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
-    }
-    EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
-              "null");
-    snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
+      // The stand-in's account, balance, connection and coins are on the page,
+      // and no text is a catalogue key left untranslated.
+      const std::string text = js("return document.body.innerText");
+      for (const std::string& shown :
+           {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
+            std::string("127.0.0.1"), look.active_tab, std::string("SOLUSDT"), look.paused}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+      }
+      EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
+                "null");
+      snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
+    }));
   }
 }
 
@@ -723,25 +726,28 @@ TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
   for (const std::string locale : {"ru", "en"}) {
     for (const std::string theme : {"light", "dark"}) {
       SCOPED_TRACE(locale + " " + theme);
-      js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
-         "); localStorage.setItem('ostel.theme', " + json::to_text(theme) +
-         "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
-      ASSERT_TRUE(iterate_until(
-          [this] {
-            return js("return window.__before === undefined") == "true" &&
-                   screen() == R"("terminal")";
-          },
-          std::chrono::seconds(30)));
-      ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
-      for (const std::string& tab : tabs) {
-        ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-" + tab + "]"));
-        iterate_until([] { return false; }, std::chrono::seconds(1));  // panels load and grow
-        ASSERT_NO_FATAL_FAILURE(snapshot("settings-" + tab + "-" + locale + "-" + theme + ".png"));
-      }
-      // No catalogue key is left untranslated on the last tab either.
-      EXPECT_EQ(js("return document.querySelector('.settings').innerText.match("
-                   "/\\bsettings(\\.[a-z_]+)+\\b/g)"),
-                "null");
+      ASSERT_NO_FATAL_FAILURE(run_once_more_after_a_page_crash([&] {
+        js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+           "); localStorage.setItem('ostel.theme', " + json::to_text(theme) +
+           "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
+        ASSERT_TRUE(iterate_until(
+            [this] {
+              return js("return window.__before === undefined") == "true" &&
+                     screen() == R"("terminal")";
+            },
+            std::chrono::seconds(30)));
+        ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
+        for (const std::string& tab : tabs) {
+          ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-" + tab + "]"));
+          iterate_until([] { return false; }, std::chrono::seconds(1));  // panels load and grow
+          ASSERT_NO_FATAL_FAILURE(
+              snapshot("settings-" + tab + "-" + locale + "-" + theme + ".png"));
+        }
+        // No catalogue key is left untranslated on the last tab either.
+        EXPECT_EQ(js("return document.querySelector('.settings').innerText.match("
+                     "/\\bsettings(\\.[a-z_]+)+\\b/g)"),
+                  "null");
+      }));
     }
   }
 }
