@@ -2,8 +2,9 @@
 // change it), paged by the test's stand-in answers as the server pages them:
 // the first page from the click on "Results" to its painted frame, the whole
 // table scrolled from top to bottom with every page fetched as the end comes
-// into view (the page's own frame gaps and the main thread's tasks over
-// 16 ms), and sorting by three columns (click to the new first row painted).
+// into view (the page's own frame gaps, the frames missed, and the main
+// thread's tasks over 16 ms, beside the frame gaps of the page standing
+// idle), and sorting by three columns (click to the new first row painted).
 // Run with bench/sweep_results; TRACE=file keeps the scroll's chromium trace.
 import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
