@@ -411,6 +411,18 @@ class DemoWindow : public Window {
     return line.substr(from, line.find_first_of(" \n", from) - from);
   }
 
+  // Runs `storage_js` (what the page keeps across a load, set as the user's
+  // choices would be), loads the page again and waits for the terminal.
+  bool reload_onto_the_terminal(const std::string& storage_js) {
+    js(storage_js + "window.__before = true; setTimeout(() => location.reload(), 0); return true");
+    return iterate_until(
+        [this] {
+          return js("return window.__before === undefined") == "true" &&
+                 screen() == R"("terminal")";
+        },
+        std::chrono::seconds(30));
+  }
+
   bool shows_the_terminal() {
     return iterate_until([this] { return screen() == R"("terminal")"; }, std::chrono::seconds(30));
   }
@@ -534,15 +546,9 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
     SCOPED_TRACE(look.locale + " " + look.theme);
     ASSERT_NO_FATAL_FAILURE(run_once_more_after_a_page_crash([&] {
       // The user's choices, as the settings keep them, in force from the page's start.
-      js("localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
-         "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) +
-         "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
-      ASSERT_TRUE(iterate_until(
-          [this] {
-            return js("return window.__before === undefined") == "true" &&
-                   screen() == R"("terminal")";
-          },
-          std::chrono::seconds(30)));
+      ASSERT_TRUE(reload_onto_the_terminal(
+          "localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
+          "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) + ");"));
       EXPECT_EQ(
           js("return [document.documentElement.lang, document.documentElement.dataset.theme]"),
           "[\"" + look.locale + "\",\"" + look.theme + "\"]");
@@ -727,15 +733,9 @@ TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
     for (const std::string theme : {"light", "dark"}) {
       SCOPED_TRACE(locale + " " + theme);
       ASSERT_NO_FATAL_FAILURE(run_once_more_after_a_page_crash([&] {
-        js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
-           "); localStorage.setItem('ostel.theme', " + json::to_text(theme) +
-           "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
-        ASSERT_TRUE(iterate_until(
-            [this] {
-              return js("return window.__before === undefined") == "true" &&
-                     screen() == R"("terminal")";
-            },
-            std::chrono::seconds(30)));
+        ASSERT_TRUE(reload_onto_the_terminal(
+            "localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+            "); localStorage.setItem('ostel.theme', " + json::to_text(theme) + ");"));
         ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
         for (const std::string& tab : tabs) {
           ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-" + tab + "]"));
@@ -821,17 +821,11 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
       snapshot("journey-" + stage + "-" + locale + ".png");
     };
     // Each language meets the results with their first filters again.
-    js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
-       "); localStorage.removeItem('talvor.sweep.results.filters');"
-       "localStorage.removeItem('talvor.sweep.form');"
-       "sessionStorage.setItem('talvor.chart.probe', '1');"
-       "window.__before = true; setTimeout(() => location.reload(), 0); return true");
-    ASSERT_TRUE(iterate_until(
-        [this] {
-          return js("return window.__before === undefined") == "true" &&
-                 screen() == R"("terminal")";
-        },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        reload_onto_the_terminal("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+                                 "); localStorage.removeItem('talvor.sweep.results.filters');"
+                                 "localStorage.removeItem('talvor.sweep.form');"
+                                 "sessionStorage.setItem('talvor.chart.probe', '1');"));
 
     // A Talvor sweep from the Sweep tab, with the form's own defaults.
     ASSERT_NO_FATAL_FAILURE(click("[data-test=account-chip]"));
