@@ -31,6 +31,19 @@ describe('the equity series', () => {
     ]);
   });
 
+  it.each([
+    ['after the first bar', [1, 2, 3], [[0, 1000], [1, 10], [2, 11], [3, 12]]],
+    ['one at the first bar, which takes the start’s place', [0, 2, 3], [[0, 10], [2, 11], [3, 12]]],
+    ['some before the first bar, which are left out', [-2, -1, 0, 5], [[0, 12], [5, 13]]],
+    ['out of order, sorted', [3, 1, 2], [[0, 1000], [1, 11], [2, 12], [3, 10]]],
+    ['two at one time, the later kept', [1, 1, 2], [[0, 1000], [1, 11], [2, 12]]],
+  ])('takes points %s', (_, days, expected) => {
+    const report = talvorReport(0, {
+      equity: equityColumnsOf(days.map((d, i) => ({ ts_ms: REPORT_FROM + d * DAY, equity: 10 + i, drawdown_pct: 0 }))),
+    });
+    expect(seriesPoints(equitySeries(report)).map((p) => [(p.t - REPORT_FROM) / DAY, Number(p.v.toFixed(2))])).toEqual(expected);
+  });
+
   it('reads the capital at a moment as the last point at or before it', () => {
     const points = [{ t: 10, v: 1 }, { t: 20, v: 2 }, { t: 30, v: 3 }];
     expect([5, 10, 19, 20, 99].map((t) => valueAt(columns(points), t)?.v ?? null)).toEqual([null, 1, 1, 2, 3]);

@@ -27,11 +27,15 @@ export function equitySeries(report: ReportPayload): EquitySeries {
   const v = new Float64Array(times.length + 1);
   t[0] = report.first_bar_ms;
   v[0] = start;
-  if (strictlyRisingFrom(times, t[0])) {
-    // As a run writes them: the columns as they are, after the start.
-    t.set(times, 1);
-    v.set(values, 1);
-    return { start, t, v, length: times.length + 1 };
+  if (strictlyRising(times)) {
+    // As a run writes them: the columns copied whole, past any points before
+    // the first bar, a point at the first bar taking the start's place.
+    let from = 0;
+    while (from < times.length && times[from]! < t[0]!) from++;
+    if (times[from] === t[0]) v[0] = values[from++]!;
+    t.set(times.subarray(from), 1);
+    v.set(values.subarray(from), 1);
+    return { start, t, v, length: times.length - from + 1 };
   }
   const order = Array.from(times, (_, k) => k).sort((a, b) => times[a]! - times[b]! || a - b);
   let length = 1;
@@ -48,13 +52,9 @@ export function equitySeries(report: ReportPayload): EquitySeries {
   return { start, t, v, length };
 }
 
-// Every time after the one before it, the first after `from`.
-function strictlyRisingFrom(times: Float64Array, from: number): boolean {
-  let last = from;
-  for (let i = 0; i < times.length; i++) {
-    if (!(times[i]! > last)) return false;
-    last = times[i]!;
-  }
+// Every time after the one before it.
+function strictlyRising(times: Float64Array): boolean {
+  for (let i = 1; i < times.length; i++) if (!(times[i]! > times[i - 1]!)) return false;
   return true;
 }
 
