@@ -1,0 +1,23 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { setLocale } from '../i18n';
+import { actionsWidth } from './actionsWidth';
+
+beforeAll(() => setLocale('en', false));
+
+// Ten pixels a character: "Pause" 50, "Stop" 40, "Resume" 60, "Adopt" 50,
+// "⋯" and "⚙" 10; each button adds 22, each gap 6, the cell 16.
+const tens = (text: string) => text.length * 10;
+const row = (adopt: boolean, paused: boolean) => ({ adopt, paused });
+
+describe('the actions column', () => {
+  it.each([
+    ['running coins only', [row(false, false)], false, false, 50 + 40 + 10 + 10 + 4 * 22 + 3 * 6 + 16],
+    ['a paused coin needs its Resume', [row(false, false), row(false, true)], false, false, 60 + 40 + 10 + 10 + 4 * 22 + 3 * 6 + 16],
+    ['an adopt offer adds its button', [row(true, false)], false, false, 50 + 50 + 40 + 10 + 10 + 5 * 22 + 4 * 6 + 16],
+    // The adopting coin runs and the paused one offers no adoption: no row has both.
+    ['adopt and pause on different rows', [row(true, false), row(false, true)], false, false, 50 + 50 + 40 + 10 + 10 + 5 * 22 + 4 * 6 + 16],
+    ['archived rows shown: Start again and Remove?', [], false, true, 110 + 70 + 10 + 10 + 4 * 22 + 3 * 6 + 16],
+  ])('%s', (_, running, notResumed, archived, width) => {
+    expect(actionsWidth({ running, notResumed, archived }, tens)).toBe(width);
+  });
+});
