@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLocale } from '../i18n';
-import { actionsWidth } from './actionsWidth';
+import { actionsWidth, coinColumns } from './coinColumns';
+import { runningRow } from './coinRows';
 
 beforeAll(() => setLocale('en', false));
 
@@ -19,5 +20,23 @@ describe('the actions column', () => {
     ['archived rows shown: Start again and Remove?', [], false, true, 110 + 70 + 10 + 10 + 4 * 22 + 3 * 6 + 16],
   ])('%s', (_, running, notResumed, archived, width) => {
     expect(actionsWidth({ running, notResumed, archived }, tens)).toBe(width);
+  });
+});
+
+describe('the data columns', () => {
+  const coin = (over: Record<string, unknown>) =>
+    runningRow({ symbol: 'BTCUSDT', connection: 0, state: 'running', in_position: true, side: 'long', qty: 0.01, avg_entry: 100, tp_price: 101, grid_filled: 1, grid_total: 5, config: { margin: 100, leverage: 2 }, ...over }, 'USDT', false);
+
+  it('fit the widest text of the whole list, not only of the rows in view', () => {
+    const short = coinColumns([coin({})], [], [], tens);
+    const long = coinColumns([coin({}), coin({ symbol: 'ETHUSDT', qty: 0.00177417926129 })], [], [], tens);
+    // "0.00177417926129" and its "Long" badge: 160 + 40 + 14, and the cell's 16.
+    expect(long.position).toBe(160 + 40 + 14 + 16);
+    expect(long.position).toBeGreaterThan(short.position);
+    expect(long.coin).toBe(short.coin);
+  });
+
+  it('give a long exit text a second line rather than its whole width', () => {
+    expect(coinColumns([coin({ tp_price: 123456789.123456, tp_manual: true })], [], [], tens).exit).toBe(136);
   });
 });
