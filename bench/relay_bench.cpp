@@ -11,7 +11,7 @@
 // p50 and p99.
 //   talvor_bench_relay [--seconds N] [--rate EVENTS_PER_SECOND]   (60, 12000)
 // Needs a display and a Secret Service (the pairing token is stored there):
-//   xvfb-run -a testing/keyring/with-keyring build/release/bench/talvor_bench_relay
+//   testing/display/with-display testing/keyring/with-keyring build/release/bench/talvor_bench_relay
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>

@@ -3,11 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -174,6 +176,9 @@ struct GtkFramework::Impl {
   EventBatch pending_events;      // guarded by events_mutex
   bool flush_posted = false;      // guarded by events_mutex
   bool events_in_flight = false;  // main thread only
+  // When the page's process last ended and the page was loaded again: one that
+  // ends again at once is left ended rather than reloaded in a loop.
+  std::optional<std::chrono::steady_clock::time_point> page_reloaded_at;
   GCancellable* events_cancel = g_cancellable_new();
   // False once the framework is going (main thread only). A command's answer
   // or an event may be posted from another thread just before and run after.
@@ -427,6 +432,21 @@ struct GtkFramework::Impl {
     gtk_window_present(GTK_WINDOW(window));
   }
 
+  // The page runs in a process of WebKit's own, which can crash or be ended for
+  // its memory; the window would stay blank. The backend keeps its state, so
+  // loading the page again brings the user back to where they were.
+  void on_page_process_ended(WebKitWebProcessTerminationReason reason) {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                                                                           : "ended";
+    backend::log::warn(log_target, "the page's process ended", {{"reason", why}});
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || view == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (page_reloaded_at && now - *page_reloaded_at < std::chrono::seconds(10)) return;
+    page_reloaded_at = now;
+    webkit_web_view_reload(view);
+  }
+
   void create_window() {
     // A context of its own: the scheme handler points at this window's state.
     WebKitWebsiteDataManager* website_data = website_data_manager();
@@ -461,6 +481,12 @@ struct GtkFramework::Impl {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings,
                                                 std::getenv("TALVOR_DEVTOOLS") != nullptr);
+    g_signal_connect(
+        view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+          static_cast<Impl*>(self)->on_page_process_ended(reason);
+        }),
+        this);
     g_signal_connect(view, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer self) {

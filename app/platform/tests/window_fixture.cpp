@@ -6,7 +6,10 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <gtest/gtest-spi.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "talvor/backend/pairing.hpp"
@@ -79,6 +82,7 @@ void WindowTest::open_window(const std::string& application_id,
                                     },
                                 .application_id = application_id});
   handler_.emplace(*framework_, runtime_.executor());
+  page_crashes_ = 0;
   ASSERT_TRUE(framework_->open(
       [this]() -> backend::Chained<void> {
         auto state = backend::setup_app(*framework_, handler_->share_links());
@@ -92,6 +96,12 @@ void WindowTest::open_window(const std::string& application_id,
         if (!handler_) return;
         backend::invoke(*handler_, std::move(command), std::move(args), std::move(respond));
       }));
+  g_signal_connect(
+      framework_->web_view(), "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer crashes) {
+        if (reason == WEBKIT_WEB_PROCESS_CRASHED) ++*static_cast<int*>(crashes);
+      }),
+      &page_crashes_);
   ASSERT_TRUE(iterate_until(
       [this] {
         const std::string shown = screen();
@@ -144,17 +154,23 @@ void WindowTest::snapshot(const std::string& name) {
   struct Shot {
     bool done = false;
     cairo_surface_t* surface = nullptr;
+    std::string error;
   } shot;
   webkit_web_view_get_snapshot(
       framework_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* view, GAsyncResult* res, gpointer data) {
         auto* s = static_cast<Shot*>(data);
-        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        GError* error = nullptr;
+        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, &error);
+        if (error != nullptr) {
+          s->error = error->message;
+          g_error_free(error);
+        }
         s->done = true;
       },
       &shot);
   ASSERT_TRUE(iterate_until([&] { return shot.done; }, std::chrono::seconds(20)));
-  ASSERT_NE(shot.surface, nullptr);
+  ASSERT_NE(shot.surface, nullptr) << shot.error;
   const fs::path png = fs::path(TALVOR_SCREENSHOT_DIR) / name;
   EXPECT_EQ(cairo_surface_write_to_png(shot.surface, png.c_str()), CAIRO_STATUS_SUCCESS);
   EXPECT_GT(cairo_image_surface_get_width(shot.surface), 700);
@@ -183,6 +199,28 @@ void WindowTest::connect_live() {
   ASSERT_EQ(call_from_page("live_connect", "{}"), R"({"ok":null})");
   ASSERT_TRUE(iterate_until([this] { return js("return window.__status.length") == "1"; },
                             std::chrono::seconds(20)));
+}
+
+void WindowTest::run_once_more_after_a_page_crash(const std::function<void()>& pass) {
+  for (int attempt = 0;; ++attempt) {
+    const int crashes_before = page_crashes_;
+    testing::TestPartResultArray failures;
+    {
+      const testing::ScopedFakeTestPartResultReporter hold(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      pass();
+    }
+    if (page_crashes_ != crashes_before && attempt == 0) {
+      std::fprintf(stderr, "WebKit's page process crashed during this pass: once more\n");
+      continue;
+    }
+    for (int i = 0; i < failures.size(); ++i) {
+      const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+      const char* file = failure.file_name() != nullptr ? failure.file_name() : "";
+      GTEST_MESSAGE_AT_(file, failure.line_number(), failure.message(), failure.type());
+    }
+    return;
+  }
 }
 
 }  // namespace talvor::platform::test

@@ -76,6 +76,13 @@ class WindowTest : public testing::Test {
   // events in window.__status, and waits for the first of them.
   void connect_live();
 
+  // Runs `pass` (a stretch of a test that starts by loading the page) and
+  // reports its failures, unless WebKit's page process crashed meanwhile:
+  // that pass is run once more on the page the window loads again. A crash
+  // of WebKit's own is rare and no fault of the page's, and the window's
+  // recovery from it has a test of its own.
+  void run_once_more_after_a_page_crash(const std::function<void()>& pass);
+
   std::filesystem::path data_home_;
   bool keep_data_ = false;                     // a data folder made before the window opens
   std::optional<KeychainTurn> keychain_turn_;  // taken early by a test that writes slots first
@@ -84,6 +91,7 @@ class WindowTest : public testing::Test {
   backend::Runtime runtime_{2};
   std::optional<GtkFramework> framework_;
   std::optional<backend::InvokeHandler> handler_;
+  int page_crashes_ = 0;  // of WebKit's page process, since the window opened
 };
 
 }  // namespace talvor::platform::test

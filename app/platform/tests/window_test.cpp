@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -258,6 +259,34 @@ TEST_F(Window, KeepsItsSizeLimitsAndShowsTheFirstScreen) {
   }
 }
 
+// The page's own process, killed as a crash would end it: the window loads the
+// page again instead of staying blank, once; a second crash straight after is
+// not reloaded into a loop.
+TEST_F(Window, LoadsThePageAgainAfterItsProcessCrashes) {
+  const auto kill_page_process = [] {
+    // WebKit's page process is a child of this one, under its own name.
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, name, state, ppid;
+      if (!(stat >> pid >> name >> state >> ppid) || ppid != parent) continue;
+      if (name == "(WebKitWebProces)") ::kill(std::stoi(pid), SIGKILL);
+    }
+  };
+  js("window.before_crash = true; return true");
+  kill_page_process();
+  ASSERT_TRUE(iterate_until(
+      [this] {
+        return js("return window.before_crash === undefined") == "true" && screen() == R"("login")";
+      },
+      std::chrono::seconds(30)));
+
+  js("window.before_crash = true; return true");
+  kill_page_process();
+  iterate_until([] { return false; }, std::chrono::seconds(2));
+  EXPECT_TRUE(js("return 1").starts_with("error: ")) << "the page came back at once";
+}
+
 // The window paired with a stand-in server whose synthetic market runs at a
 // known rate: the page receives the stream's status on connect and on a drop,
 // candles at that rate, and the chart it watches is asked for again after the
@@ -382,6 +411,18 @@ class DemoWindow : public Window {
     return line.substr(from, line.find_first_of(" \n", from) - from);
   }
 
+  // Runs `storage_js` (what the page keeps across a load, set as the user's
+  // choices would be), loads the page again and waits for the terminal.
+  bool reload_onto_the_terminal(const std::string& storage_js) {
+    js(storage_js + "window.__before = true; setTimeout(() => location.reload(), 0); return true");
+    return iterate_until(
+        [this] {
+          return js("return window.__before === undefined") == "true" &&
+                 screen() == R"("terminal")";
+        },
+        std::chrono::seconds(30));
+  }
+
   bool shows_the_terminal() {
     return iterate_until([this] { return screen() == R"("terminal")"; }, std::chrono::seconds(30));
   }
@@ -503,42 +544,39 @@ TEST_F(DemoWindow, OpensOnTheLiveTerminalInEachLanguageAndTheme) {
                                 {"en", "dark", "Active", "paused"}};
   for (const Look& look : looks) {
     SCOPED_TRACE(look.locale + " " + look.theme);
-    // The user's choices, as the settings keep them, in force from the page's start.
-    js("localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
-       "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) +
-       "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
-    ASSERT_TRUE(iterate_until(
-        [this] {
-          return js("return window.__before === undefined") == "true" &&
-                 screen() == R"("terminal")";
-        },
-        std::chrono::seconds(30)));
-    EXPECT_EQ(js("return [document.documentElement.lang, document.documentElement.dataset.theme]"),
-              "[\"" + look.locale + "\",\"" + look.theme + "\"]");
+    ASSERT_NO_FATAL_FAILURE(run_once_more_after_a_page_crash([&] {
+      // The user's choices, as the settings keep them, in force from the page's start.
+      ASSERT_TRUE(reload_onto_the_terminal(
+          "localStorage.setItem('ostel.locale', " + json::to_text(look.locale) +
+          "); localStorage.setItem('ostel.theme', " + json::to_text(look.theme) + ");"));
+      EXPECT_EQ(
+          js("return [document.documentElement.lang, document.documentElement.dataset.theme]"),
+          "[\"" + look.locale + "\",\"" + look.theme + "\"]");
 
-    // The watch list fills with prices, and they move with the market.
-    const std::string prices_js =
-        "return [...document.querySelectorAll('.assets__price')].map(p => p.textContent.trim())";
-    ASSERT_TRUE(iterate_until(
-        [&] { return js(prices_js + ".filter(p => /^[0-9]/.test(p)).length >= 5") == "true"; },
-        std::chrono::seconds(30)))
-        << js(prices_js);
-    const std::string first_prices = js(prices_js);
-    EXPECT_TRUE(
-        iterate_until([&] { return js(prices_js) != first_prices; }, std::chrono::seconds(30)))
-        << first_prices;
+      // The watch list fills with prices, and they move with the market.
+      const std::string prices_js =
+          "return [...document.querySelectorAll('.assets__price')].map(p => p.textContent.trim())";
+      ASSERT_TRUE(iterate_until(
+          [&] { return js(prices_js + ".filter(p => /^[0-9]/.test(p)).length >= 5") == "true"; },
+          std::chrono::seconds(30)))
+          << js(prices_js);
+      const std::string first_prices = js(prices_js);
+      EXPECT_TRUE(
+          iterate_until([&] { return js(prices_js) != first_prices; }, std::chrono::seconds(30)))
+          << first_prices;
 
-    // The stand-in's account, balance, connection and coins are on the page,
-    // and no text is a catalogue key left untranslated.
-    const std::string text = js("return document.body.innerText");
-    for (const std::string& shown :
-         {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
-          std::string("127.0.0.1"), look.active_tab, std::string("SOLUSDT"), look.paused}) {
-      EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
-    }
-    EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
-              "null");
-    snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
+      // The stand-in's account, balance, connection and coins are on the page,
+      // and no text is a catalogue key left untranslated.
+      const std::string text = js("return document.body.innerText");
+      for (const std::string& shown :
+           {std::string("Bybit"), std::string("1000.00"), std::string("USDT"),
+            std::string("127.0.0.1"), look.active_tab, std::string("SOLUSDT"), look.paused}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+      }
+      EXPECT_EQ(js("return document.body.innerText.match(/\\b[a-z]+(_[a-z]+)*(\\.[a-z_]+)+\\b/g)"),
+                "null");
+      snapshot("demo-terminal-" + look.locale + "-" + look.theme + ".png");
+    }));
   }
 }
 
@@ -694,25 +732,22 @@ TEST_F(DemoWindow, SettingsPanelsWorkAgainstTheStandIns) {
   for (const std::string locale : {"ru", "en"}) {
     for (const std::string theme : {"light", "dark"}) {
       SCOPED_TRACE(locale + " " + theme);
-      js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
-         "); localStorage.setItem('ostel.theme', " + json::to_text(theme) +
-         "); window.__before = true; setTimeout(() => location.reload(), 0); return true");
-      ASSERT_TRUE(iterate_until(
-          [this] {
-            return js("return window.__before === undefined") == "true" &&
-                   screen() == R"("terminal")";
-          },
-          std::chrono::seconds(30)));
-      ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
-      for (const std::string& tab : tabs) {
-        ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-" + tab + "]"));
-        iterate_until([] { return false; }, std::chrono::seconds(1));  // panels load and grow
-        ASSERT_NO_FATAL_FAILURE(snapshot("settings-" + tab + "-" + locale + "-" + theme + ".png"));
-      }
-      // No catalogue key is left untranslated on the last tab either.
-      EXPECT_EQ(js("return document.querySelector('.settings').innerText.match("
-                   "/\\bsettings(\\.[a-z_]+)+\\b/g)"),
-                "null");
+      ASSERT_NO_FATAL_FAILURE(run_once_more_after_a_page_crash([&] {
+        ASSERT_TRUE(reload_onto_the_terminal(
+            "localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+            "); localStorage.setItem('ostel.theme', " + json::to_text(theme) + ");"));
+        ASSERT_NO_FATAL_FAILURE(click(".terminal__gear"));
+        for (const std::string& tab : tabs) {
+          ASSERT_NO_FATAL_FAILURE(click("[data-test=settings-tab-" + tab + "]"));
+          iterate_until([] { return false; }, std::chrono::seconds(1));  // panels load and grow
+          ASSERT_NO_FATAL_FAILURE(
+              snapshot("settings-" + tab + "-" + locale + "-" + theme + ".png"));
+        }
+        // No catalogue key is left untranslated on the last tab either.
+        EXPECT_EQ(js("return document.querySelector('.settings').innerText.match("
+                     "/\\bsettings(\\.[a-z_]+)+\\b/g)"),
+                  "null");
+      }));
     }
   }
 }
@@ -786,17 +821,11 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
       snapshot("journey-" + stage + "-" + locale + ".png");
     };
     // Each language meets the results with their first filters again.
-    js("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
-       "); localStorage.removeItem('talvor.sweep.results.filters');"
-       "localStorage.removeItem('talvor.sweep.form');"
-       "sessionStorage.setItem('talvor.chart.probe', '1');"
-       "window.__before = true; setTimeout(() => location.reload(), 0); return true");
-    ASSERT_TRUE(iterate_until(
-        [this] {
-          return js("return window.__before === undefined") == "true" &&
-                 screen() == R"("terminal")";
-        },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        reload_onto_the_terminal("localStorage.setItem('ostel.locale', " + json::to_text(locale) +
+                                 "); localStorage.removeItem('talvor.sweep.results.filters');"
+                                 "localStorage.removeItem('talvor.sweep.form');"
+                                 "sessionStorage.setItem('talvor.chart.probe', '1');"));
 
     // A Talvor sweep from the Sweep tab, with the form's own defaults.
     ASSERT_NO_FATAL_FAILURE(click("[data-test=account-chip]"));
