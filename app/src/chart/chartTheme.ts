@@ -3,11 +3,12 @@
 import { createChart, CrosshairMode, type CandlestickSeriesPartialOptions, type ChartOptions, type DeepPartial, type IChartApi } from 'lightweight-charts';
 import { localeTag } from '../i18n';
 import { cssVar } from '../lib/theme';
+import { crosshairTimeFormatter } from './crosshairTime';
 
 // A price chart in `host`, coloured by the theme in force.
 export function createPriceChart(host: HTMLElement, rightOffset: number): IChartApi {
   const chart = createChart(host, {
-    localization: { locale: localeTag() },
+    localization: { locale: localeTag(), timeFormatter: crosshairTimeFormatter(localeTag()) },
     // The library's licence asks for its credit; its logo stays in the corner.
     layout: { attributionLogo: true },
     // No conflation of thin bars: at the half-pixel bar spacing the scale

@@ -59,13 +59,15 @@ export class CountdownLabel implements ISeriesPrimitive<Time> {
     return this.views;
   }
 
-  // Repaints only when something shown changed.
-  set(text: string, price: number | null, rising: boolean): void {
+  // Repaints only when something shown changed, and not at all when told the
+  // chart repaints anyway (a live candle's own update): a primitive's request
+  // has the chart lay out every part again.
+  set(text: string, price: number | null, rising: boolean, repaint = true): void {
     if (text === this.text && price === this.price && rising === this.rising) return;
     this.text = text;
     this.price = price;
     this.rising = rising;
-    this.requestUpdate?.();
+    if (repaint) this.requestUpdate?.();
   }
 
   shownText(): string {

@@ -20,12 +20,17 @@ const coords: ChartCoords = {
 function layer(stored = new Map<string, Drawing[]>()) {
   const written: string[] = [];
   const lines: number[] = [];
+  let madeCount = 0;
   const made = new DrawingsLayer(
     coords,
     {
       add: (price) => {
+        madeCount++;
         lines.push(price);
-        return () => lines.splice(lines.indexOf(price), 1);
+        return {
+          move: (to) => lines.splice(lines.indexOf(price), 1, (price = to)),
+          remove: () => lines.splice(lines.indexOf(price), 1),
+        };
       },
     },
     () => {},
@@ -34,7 +39,7 @@ function layer(stored = new Map<string, Drawing[]>()) {
   );
   made.setCandles(candles, 60_000);
   made.switchTo('BTCUSDT|1');
-  return { made, written, lines };
+  return { made, written, lines, madeLines: () => madeCount };
 }
 
 describe('coordinates beyond the candles', () => {
@@ -85,6 +90,21 @@ describe('drawings', () => {
     expect(written.length).toBe(2);
   });
 
+  it("moves a dragged level's own line, leaving the others, and makes them again for a new theme", () => {
+    const { made, lines, madeLines } = layer();
+    made.add({ kind: 'hline', price: 100 });
+    made.add({ kind: 'hline', price: 150 });
+    expect(made.dragStart(5, 100)).toBe(true);
+    made.dragTo(5, 95, null);
+    made.dragTo(5, 90, null);
+    made.dragEnd();
+    expect(lines).toEqual([110, 150]);
+    expect(madeLines()).toBe(2);
+    made.retheme();
+    expect(lines).toEqual([110, 150]);
+    expect(madeLines()).toBe(4);
+  });
+
   it('drags an end point to the time and price at the cursor, or where the snap puts it', () => {
     const { made } = layer();
     const trend = made.add({ kind: 'trend', a: { time: 6000, price: 100 }, b: { time: 6120, price: 100 } });
@@ -131,7 +151,7 @@ describe('drawings', () => {
       throw new Error('quota');
     });
     try {
-      const made = new DrawingsLayer(coords, { add: () => () => {} }, () => {});
+      const made = new DrawingsLayer(coords, { add: () => ({ move: () => {}, remove: () => {} }) }, () => {});
       made.switchTo('k');
       made.add({ kind: 'hline', price: 1 });
       made.add({ kind: 'hline', price: 2 });

@@ -20,9 +20,14 @@ export interface Ruler {
   labels: string[];
 }
 
-// Horizontal levels are the chart's own price lines; this makes and removes them.
+// Horizontal levels are the chart's own price lines; this makes, moves and
+// removes them.
+export interface LevelLine {
+  move(price: number, selected: boolean): void;
+  remove(): void;
+}
 export interface LevelLines {
-  add(price: number, selected: boolean): () => void;
+  add(price: number, selected: boolean): LevelLine;
 }
 
 interface Drag {
@@ -45,7 +50,7 @@ export class DrawingsLayer {
   private key = '';
   private nextId: number;
   private drag: Drag | null = null;
-  private removers: (() => void)[] = [];
+  private levelLines: { line: LevelLine; price: number; selected: boolean }[] = [];
 
   constructor(
     readonly coords: ChartCoords,
@@ -217,7 +222,9 @@ export class DrawingsLayer {
     this.repaint();
   }
 
+  // The level lines take their colours when made, so they are made again.
   retheme(): void {
+    this.removeLevels();
     this.redraw();
   }
 
@@ -246,15 +253,27 @@ export class DrawingsLayer {
   }
 
   private removeLevels(): void {
-    this.removers.forEach((remove) => remove());
-    this.removers = [];
+    this.levelLines.forEach(({ line }) => line.remove());
+    this.levelLines = [];
   }
 
+  // The level lines drawn are kept and only those that changed are moved: a
+  // level dragged moves one line, where taking every line away and adding it
+  // again has the chart work out its scale and labels for each. A change of
+  // lines repaints the chart, drawings with it; otherwise the painter asks.
   private redraw(): void {
-    this.removeLevels();
-    if (this.visible) {
-      for (const d of this.drawings) if (d.kind === 'hline') this.removers.push(this.levels.add(d.price, d.id === this.selectedId));
-    }
-    this.repaint();
+    const wanted = this.visible ? this.drawings.flatMap((d) => (d.kind === 'hline' ? [{ price: d.price, selected: d.id === this.selectedId }] : [])) : [];
+    let linesChanged = wanted.length !== this.levelLines.length;
+    wanted.forEach((want, i) => {
+      const drawn = this.levelLines[i];
+      if (!drawn) this.levelLines.push({ line: this.levels.add(want.price, want.selected), ...want });
+      else if (drawn.price !== want.price || drawn.selected !== want.selected) {
+        drawn.line.move(want.price, want.selected);
+        Object.assign(drawn, want);
+        linesChanged = true;
+      }
+    });
+    for (const { line } of this.levelLines.splice(wanted.length)) line.remove();
+    if (!linesChanged) this.repaint();
   }
 }

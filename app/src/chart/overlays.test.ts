@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import type { UTCTimestamp } from 'lightweight-charts';
 import { bandSignals } from './bandSignals';
 import { barStartAt, heikinAshi, heikinAshiBar, type Candle } from './candles';
 import { coinLineSpecs, ALL_VISIBLE, type CoinLineState } from './coinLineSpecs';
 import { keptBadges } from './badgeLayout';
+import { crosshairTimeFormatter } from './crosshairTime';
 import { countdownText, moneyShort, shortDuration, signedPct, tickDecimals, roundToStep } from './format';
 import { measureMove } from './measure';
 import { lastAverage, movingAverage, warmupBars } from './movingAverage';
@@ -74,6 +76,21 @@ describe('number and time texts', () => {
   it('rounds to the price step without float dust', () => {
     expect(roundToStep(64_123.4567, 0.1)).toBe(64_123.5);
     expect(roundToStep(0.123456789, 0)).toBe(0.12345679);
+  });
+
+  // The chart library's own label for these moments, in UTC whatever the zone.
+  it.each([
+    ['en-US', Date.UTC(2026, 11, 14, 9, 30), "14 Dec '26   09:30"],
+    ['ru-RU', Date.UTC(2026, 11, 14, 9, 30), "14 дек. '26   09:30"],
+    ['en-US', Date.UTC(2027, 0, 1, 0, 5), "01 Jan '27   00:05"],
+    ['ru-RU', Date.UTC(2026, 4, 31, 23, 59), "31 май '26   23:59"],
+    ['en-US', Date.UTC(2000, 1, 29, 12, 0), "29 Feb '00   12:00"],
+  ])('the crosshair time in %s at %d is %s', (locale, ms, text) => {
+    const format = crosshairTimeFormatter(locale);
+    expect(format((ms / 1000) as UTCTimestamp)).toBe(text);
+    // Asked again for the same bar, and for another.
+    expect(format((ms / 1000) as UTCTimestamp)).toBe(text);
+    expect(format((ms / 1000 + 86_400 * 40) as UTCTimestamp)).not.toBe(text);
   });
 });
 

@@ -5,6 +5,7 @@ import { mount, type Mounted } from '../../testing/mount';
 import type { CoinStatusView } from '../../stores/coins';
 import { useMarketStore } from '../../stores/market';
 import ChartRiskLine from './ChartRiskLine.vue';
+import { currentLocale, messages, setLocale } from '../../i18n';
 
 let mounted: Mounted | null = null;
 beforeEach(() => setActivePinia(createPinia()));
@@ -28,5 +29,23 @@ describe('the risk line', () => {
     expect(text).toContain('-5.00%');
     expect(text).toContain('-15.8%');
     expect(text).toContain('1/3');
+  });
+
+  it('follows the language', async () => {
+    const market = useMarketStore();
+    market.candles = [{ start_ts_ms: 0, open: 96, high: 97, low: 95, close: 95 }];
+    mounted = mount(ChartRiskLine, { coin });
+    const text = () => mounted!.el.querySelector('[data-test="risk-line"]')?.textContent ?? '';
+    const before = currentLocale();
+    try {
+      setLocale('en', false);
+      await nextTick();
+      expect(text()).toContain(messages.en.chart.risk.drawdown);
+      setLocale('ru', false);
+      await nextTick();
+      expect(text()).toContain(messages.ru.chart.risk.drawdown);
+    } finally {
+      setLocale(before, false);
+    }
   });
 });
