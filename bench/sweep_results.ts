@@ -2,8 +2,9 @@
 // change it), paged by the test's stand-in answers as the server pages them:
 // the first page from the click on "Results" to its painted frame, the whole
 // table scrolled from top to bottom with every page fetched as the end comes
-// into view (the page's own frame gaps and the main thread's tasks over
-// 16 ms), and sorting by three columns (click to the new first row painted).
+// into view (the page's own frame gaps, the frames missed, and the main
+// thread's tasks over 16 ms, beside the frame gaps of the page standing
+// idle), and sorting by three columns (click to the new first row painted).
 // Run with bench/sweep_results; TRACE=file keeps the scroll's chromium trace.
 import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
@@ -15,17 +16,21 @@ import { mainThreadTasks, TRACE_CATEGORIES, type TraceEvent } from './chromeTrac
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const FRAME_MS = 16.7;
+// A gap this long means at least one frame was missed: the frame clock's own
+// jitter keeps gaps within a few tenths of a millisecond of 16.7 ms, so about
+// half the frames of a page doing nothing at all come out a hair over 16.7 ms.
+const MISSED_MS = 25;
 
 // Runs the action and waits until the first row reads differently, then one frame more.
 async function untilRepaint(page: Page, action: () => Promise<void>): Promise<number> {
-  const before = await page.locator('tr[data-row="0"]').textContent();
+  const before = await page.locator('[data-row="0"]').textContent();
   const begin = await page.evaluate(() => performance.now());
   await action();
   return page.evaluate(
     ([old, start]) =>
       new Promise<number>((done) => {
         const look = () => {
-          const now = document.querySelector('tr[data-row="0"]')?.textContent;
+          const now = document.querySelector('[data-row="0"]')?.textContent;
           if (now && now !== old) requestAnimationFrame(() => done(performance.now() - (start as number)));
           else requestAnimationFrame(look);
         };
@@ -57,9 +62,26 @@ async function main(): Promise<void> {
 
   const openBegin = Date.now();
   await page.locator('[data-job="6"]').getByRole('button', { name: 'Results' }).click();
-  await page.locator('tr[data-row="0"]').waitFor();
+  await page.locator('[data-row="0"]').waitFor();
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const firstPage = Date.now() - openBegin;
+
+  // The frame clock of the page doing nothing, for the scroll's figures to be read against.
+  const idle = await page.evaluate(
+    () =>
+      new Promise<number[]>((done) => {
+        const gaps: number[] = [];
+        let last = performance.now();
+        const step = () => {
+          const now = performance.now();
+          gaps.push(now - last);
+          last = now;
+          if (gaps.length === 120) done(gaps.slice(1));
+          else requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+  );
 
   await env.browser.startTracing(page, { categories: TRACE_CATEGORIES });
   const scroll = await page.evaluate(
@@ -96,11 +118,17 @@ async function main(): Promise<void> {
   const drawn = await page.locator('.results-table__row').count();
   const pages = app.callsOf('daemon_sweep_rows').length;
 
-  const over = scroll.gaps.filter((g) => g > FRAME_MS).length;
+  const over = (gaps: number[], ms: number) => gaps.filter((g) => g > ms).length;
+  const p99 = [...scroll.gaps].sort((a, b) => a - b)[Math.floor(scroll.gaps.length * 0.99)]!;
   console.log(`rows ${ROWS.toLocaleString('en-US')}; first page from the click to its painted frame: ${firstPage} ms`);
   console.log(
+    `idle page: ${idle.length} frames, over ${FRAME_MS} ms ${over(idle, FRAME_MS)}, over ${MISSED_MS} ms ${over(idle, MISSED_MS)}, ` +
+      `longest gap ${Math.max(...idle).toFixed(1)} ms`,
+  );
+  console.log(
     `scrolled top to bottom in ${(scroll.ms / 1000).toFixed(1)} s: ${pages} pages of 100 asked, ${scroll.gaps.length} frames, ` +
-      `longest gap ${Math.max(...scroll.gaps).toFixed(1)} ms, over ${FRAME_MS} ms: ${over}; ${drawn} rows drawn at the end`,
+      `over ${FRAME_MS} ms ${over(scroll.gaps, FRAME_MS)}, missed (over ${MISSED_MS} ms) ${over(scroll.gaps, MISSED_MS)}, ` +
+      `gap p99 ${p99.toFixed(1)} ms, longest ${Math.max(...scroll.gaps).toFixed(1)} ms; ${drawn} rows drawn at the end`,
   );
   console.log(
     `main-thread tasks while scrolling ${tasks.length}, over 16 ms ${longTasks}, longest ${longestTask.toFixed(1)} ms; ` +
@@ -109,7 +137,7 @@ async function main(): Promise<void> {
 
   // Back at the top, where a new order shows.
   await page.locator('[data-test="results-scroll"]').evaluate((el) => (el.scrollTop = 0));
-  await page.locator('tr[data-row="0"]').waitFor();
+  await page.locator('[data-row="0"]').waitFor();
   const sorts: string[] = [];
   for (const column of ['Drawdown', 'Trades', 'Win rate']) {
     const ms = await untilRepaint(page, () => page.getByRole('button', { name: new RegExp(`^${column}`) }).click());

@@ -41,9 +41,7 @@ const lastQuery = (app: App) => queries(app).at(-1)!;
 const status = (app: App) => app.page.locator('[data-test="results-status"]');
 const firstCell = (app: App, col: string) =>
   app.page.evaluate((key) => {
-    const head = [...document.querySelectorAll('.results-table thead tr:last-child th')];
-    const at = head.findIndex((th) => th.getAttribute('data-col') === key);
-    return document.querySelector(`.results-table tbody tr[data-row="0"]`)?.children[at]?.textContent?.trim() ?? null;
+    return document.querySelector(`.results-table [data-row="0"] [data-col="${key}"]`)?.textContent?.trim() ?? null;
   }, col);
 
 function settled(app: App) {
@@ -66,22 +64,23 @@ describe('the Talvor results table', () => {
     await app.page.getByText(`all ${PROFITABLE} shown`).waitFor();
     expect(queries(app).map((q) => q.offset)).toEqual(Array.from({ length: Math.ceil(PROFITABLE / 100) }, (_, i) => i * 100));
     // Only what is in view is drawn, however many pages are loaded, and the
-    // rows drawn in place of others as the view moved read as their own rows.
+    // rows drawn in place of others as the view moved read as their own rows
+    // once it stands still.
     expect(await app.page.locator('.results-table__row').count()).toBeLessThan(80);
     const order = ROWS.filter((r) => (r.net_profit as number) > 0).sort((a, b) => (b.net_profit as number) - (a.net_profit as number));
-    const trades = () =>
-      app.page.evaluate(() => {
-        const at = [...document.querySelectorAll('.results-table thead tr:last-child th')].findIndex((th) => th.getAttribute('data-col') === 'closed_trades');
-        return [...document.querySelectorAll('.results-table__row')].map((tr) => [Number(tr.getAttribute('data-row')), tr.children[at]!.textContent!.trim()]);
-      });
-    const expected = (drawn: [number, string][]) => drawn.map(([i]) => [i, String(order[i]!.closed_trades)]);
-    const atEnd = (await trades()) as [number, string][];
-    expect(atEnd.at(-1)![0]).toBe(PROFITABLE - 1);
-    expect(atEnd).toEqual(expected(atEnd));
+    const drawn = () =>
+      app.page.evaluate(() =>
+        [...document.querySelectorAll('.results-table__row')].map((row) => ({
+          row: Number(row.getAttribute('data-row')),
+          trades: row.querySelector('[data-col="closed_trades"]')!.textContent!.trim(),
+        })),
+      );
+    const misread = async () => (await drawn()).filter(({ row, trades }) => trades !== String(order[row]!.closed_trades));
+    await expect.poll(misread).toEqual([]);
+    expect((await drawn()).at(-1)!.row).toBe(PROFITABLE - 1);
     await scroll.evaluate((el) => (el.scrollTop = 0));
-    await expect.poll(async () => ((await trades()) as [number, string][])[0]![0]).toBe(0);
-    const atTop = (await trades()) as [number, string][];
-    expect(atTop).toEqual(expected(atTop));
+    await expect.poll(async () => (await drawn())[0]!.row).toBe(0);
+    await expect.poll(misread).toEqual([]);
     settled(app);
     await app.close();
   });
@@ -96,7 +95,58 @@ describe('the Talvor results table', () => {
     await app.page.getByRole('button', { name: /^Drawdown/ }).click();
     await expect.poll(() => lastQuery(app)).toMatchObject({ sort: 'max_drawdown_pct', desc: true, offset: 0 });
     await expect.poll(() => firstCell(app, 'max_drawdown_pct')).toBe('31.0%');
-    expect(await app.page.locator('th[data-col="max_drawdown_pct"]').textContent()).toContain('↓');
+    expect(await app.page.locator('[role="columnheader"][data-col="max_drawdown_pct"]').textContent()).toContain('↓');
+    settled(app);
+    await app.close();
+  });
+
+  it('draws every text on the canvas where the page keeps its copy, in its tone', async () => {
+    const app = await openResults({}, { theme: 'light' });
+    await expect.poll(() => firstCell(app, 'closed_trades')).not.toBeNull();
+    // For cells of a left-aligned, a right-aligned and a toned column: the
+    // canvas's ink inside the box of the cell's own text, the ink elsewhere
+    // in the cell, and the ink's colour.
+    const looks = await app.page.evaluate(() => {
+      const canvas = document.querySelector<HTMLCanvasElement>('.results-table__canvas')!;
+      const at = canvas.getBoundingClientRect();
+      const pixels = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
+      const out: { col: string; inside: number; outside: number; rgb: number[] }[] = [];
+      for (const row of [0, 1, 5]) {
+        for (const col of ['sma_period', 'closed_trades', 'net_profit']) {
+          const cell = document.querySelector(`[data-row="${row}"] [data-col="${col}"]`)!;
+          const range = document.createRange();
+          range.selectNodeContents(cell);
+          const text = range.getBoundingClientRect();
+          const box = cell.getBoundingClientRect();
+          let inside = 0;
+          let outside = 0;
+          const rgb = [0, 0, 0];
+          for (let y = Math.floor(box.top); y < box.bottom; y++) {
+            for (let x = Math.floor(box.left); x < box.right; x++) {
+              const i = (Math.round(y - at.top) * canvas.width + Math.round(x - at.left)) * 4;
+              if (pixels[i + 3]! < 128) continue;
+              const inText = x >= text.left - 1 && x <= text.right + 1 && y >= text.top - 1 && y <= text.bottom + 1;
+              if (inText) {
+                inside++;
+                for (const c of [0, 1, 2]) rgb[c] = rgb[c]! + pixels[i + c]!;
+              } else outside++;
+            }
+          }
+          out.push({ col, inside, outside, rgb: rgb.map((c) => Math.round(c / Math.max(1, inside))) });
+        }
+      }
+      return out;
+    });
+    for (const look of looks) {
+      expect(look.inside, look.col).toBeGreaterThan(10);
+      expect(look.outside, look.col).toBe(0);
+    }
+    // The monthly return is drawn green, the trades in the plain dark text.
+    const [r, g, b] = looks.find((l) => l.col === 'net_profit')!.rgb as [number, number, number];
+    expect(g).toBeGreaterThan(r + 40);
+    expect(g).toBeGreaterThan(b);
+    const plain = looks.find((l) => l.col === 'closed_trades')!.rgb;
+    expect(Math.max(...plain)).toBeLessThan(110);
     settled(app);
     await app.close();
   });
@@ -246,7 +296,7 @@ describe('saving rows to the Lab', () => {
       lab_save: [reply({ favorite_id: 72, report_id: null }), reject({ code: 'cabinet_refused', params: { kind: 'limit' }, message: 'лимит' })],
       lab_delete: reply(null),
     });
-    const save = (row: number) => app.page.locator(`tr[data-row="${row}"] [data-test="save"]`);
+    const save = (row: number) => app.page.locator(`[data-row="${row}"] [data-test="save"]`);
     await expect.poll(() => save(0).getAttribute('aria-pressed')).toBe('true');
     expect(await save(1).getAttribute('aria-pressed')).toBe('false');
 
@@ -288,7 +338,7 @@ describe('saving rows to the Lab', () => {
     const power = await openResults({ lab_save: reply({ favorite_id: 1 }) });
     await power.page.getByRole('button', { name: /^Shape/ }).click();
     await expect.poll(() => firstCell(power, 'log_coef')).toBe('^3.2');
-    await power.page.locator('tr[data-row="0"] [data-test="save"]').click();
+    await power.page.locator('[data-row="0"] [data-test="save"]').click();
     await power.page.getByText('The power 3.2 is outside 0.1–2.9, so this configuration can neither be saved nor started.').waitFor();
     expect(power.callsOf('lab_save')).toHaveLength(0);
     settled(power);
@@ -341,7 +391,7 @@ describe('the Korrivane results table', () => {
     await expect.poll(() => korrivaneQueries(app).map((q) => q.offset)).toEqual([0, 50]);
 
     // A column without a sort key does not react.
-    await app.page.locator('th[data-col="line"]').click();
+    await app.page.locator('[role="columnheader"][data-col="line"]').click();
     await app.page.getByRole('button', { name: /^Trades/ }).click();
     await expect.poll(() => korrivaneQueries(app).at(-1)).toMatchObject({ sort: 'trades', desc: true, offset: 0 });
     expect(korrivaneQueries(app).filter((q) => q.sort === 'line')).toEqual([]);
@@ -359,9 +409,9 @@ describe('the Korrivane results table', () => {
   it('writes the target sets and saves a row to the Lab, then removes it', async () => {
     const app = await openKorrivaneResults({ lab_save: reply({ favorite_id: 81, report_id: null }), lab_delete: reply(null) });
     await expect.poll(() => app.page.locator('.results-table__row').count()).toBeGreaterThan(5);
-    const targets = await app.page.locator('.results-table__row td:nth-child(7)').allTextContents();
+    const targets = await app.page.locator('.results-table__row [data-col="targets"]').allTextContents();
     expect(new Set(targets.map((x) => x.trim()))).toEqual(new Set(['none', '+1.5/50% +3/50%']));
-    const save = app.page.locator('tr[data-row="0"] [data-test="save"]');
+    const save = app.page.locator('[data-row="0"] [data-test="save"]');
     await save.click();
     await expect.poll(() => save.getAttribute('aria-pressed')).toBe('true');
     const combo = app.callsOf('lab_save')[0]!.args.combo as Record<string, any>;

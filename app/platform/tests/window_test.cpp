@@ -941,10 +941,10 @@ TEST_F(DemoWindow, ANewUserGoesThroughTheWholeInterface) {
     // The best row not saved yet (the pass in the other language saved its
     // twin) saved to the Lab.
     const std::string unsaved =
-        "[...document.querySelectorAll('tr[data-row] [data-test=save]')].find(b => "
+        "[...document.querySelectorAll('[data-row] [data-test=save]')].find(b => "
         "b.getAttribute('aria-pressed') === 'false')";
     const std::string saved_count =
-        "document.querySelectorAll('tr[data-row] [data-test=save][aria-pressed=true]').length";
+        "document.querySelectorAll('[data-row] [data-test=save][aria-pressed=true]').length";
     const std::string saved_before = js("return " + saved_count);
     js(unsaved + ".click(); return true");
     ASSERT_TRUE(holds(saved_count + " > " + saved_before))
