@@ -12,6 +12,8 @@ const OVERSCAN = 6;
 
 export interface ScrollWindow {
   range: ComputedRef<ItemRange>;
+  // The scrolling area's inner width, for a list that fits its columns to it.
+  viewWidth: Ref<number>;
   // For the list's focusin and focusout: the item with the focus keeps its place in the page.
   onFocusIn(event: FocusEvent): void;
   onFocusOut(event: FocusEvent): void;
@@ -27,6 +29,7 @@ export function useScrollWindow(
 ): ScrollWindow {
   const scrollTop = ref(0);
   const viewHeight = ref(0);
+  const viewWidth = ref(0);
   // Measured when the area or what holds the list changes size, never while drawing.
   const listTop = ref(0);
   const focused = ref<string | null>(null);
@@ -49,6 +52,7 @@ export function useScrollWindow(
   }
   function measure(): void {
     viewHeight.value = scroller.value?.clientHeight ?? 0;
+    viewWidth.value = scroller.value?.clientWidth ?? 0;
     listTop.value = list.value?.offsetTop ?? 0;
     onScroll();
   }
@@ -78,6 +82,7 @@ export function useScrollWindow(
   }
   return {
     range,
+    viewWidth,
     onFocusIn: (event) => (focused.value = itemOf(event.target)),
     onFocusOut: (event) => {
       if (itemOf(event.relatedTarget) === null) focused.value = null;

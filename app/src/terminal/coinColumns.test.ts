@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { setLocale } from '../i18n';
-import { actionsWidth, coinColumns } from './coinColumns';
+import { actionsWidth, coinColumns, squeezed } from './coinColumns';
 import { runningRow } from './coinRows';
 
 beforeAll(() => setLocale('en', false));
@@ -38,5 +38,16 @@ describe('the data columns', () => {
 
   it('give a long exit text a second line rather than its whole width', () => {
     expect(coinColumns([coin({ tp_price: 123456789.123456, tp_manual: true })], [], [], tens).exit).toBe(136);
+  });
+});
+
+describe('columns on a narrow view', () => {
+  const wide = { coin: 200, result: 80, position: 200, grid: 120, exit: 100 };
+  it.each([
+    ['room enough: as they are', 800, wide],
+    ['60 px short: the wider give more', 640, { coin: 177, result: 78, position: 177, grid: 111, exit: 95 }],
+    ['no room: each down to its least', 100, { coin: 72, result: 72, position: 72, grid: 72, exit: 72 }],
+  ])('%s', (_, room, out) => {
+    expect(squeezed(wide, room, 72)).toEqual(out);
   });
 });

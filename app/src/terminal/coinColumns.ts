@@ -97,3 +97,17 @@ export function coinColumns(running: readonly RunningRow[], notResumed: readonly
     exit: Math.min(EXIT_MAX, widest(exits, head('exit'))),
   };
 }
+
+// Columns that together need more room than `room` give it up in proportion
+// to their widths, each down to no less than `least` (its text then ends in
+// an ellipsis), as a browser's table squeezes its columns.
+export function squeezed(columns: CoinColumns, room: number, least: number): CoinColumns {
+  const keys = Object.keys(columns) as (keyof CoinColumns)[];
+  const total = keys.reduce((sum, k) => sum + columns[k], 0);
+  if (total <= room) return columns;
+  const spare = keys.reduce((sum, k) => sum + Math.max(0, columns[k] - least), 0);
+  const cut = Math.min(total - room, spare);
+  const out = { ...columns };
+  for (const k of keys) out[k] = Math.floor(columns[k] - (spare > 0 ? (cut * Math.max(0, columns[k] - least)) / spare : 0));
+  return out;
+}
