@@ -10,7 +10,17 @@ export interface TraceEvent {
   args?: { name?: string };
 }
 
-export const TRACE_CATEGORIES = ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink', 'v8.execute', '__metadata'];
+// CPU_PROFILE=1 adds V8's sampling profiler, so the traces show which
+// functions the long tasks spent their time in (it slows the page down).
+export const TRACE_CATEGORIES = [
+  'toplevel',
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'blink',
+  'v8.execute',
+  '__metadata',
+  ...(process.env.CPU_PROFILE ? ['disabled-by-default-v8.cpu_profiler'] : []),
+];
 
 // The renderer's main thread: the one named CrRendererMain that ran the most tasks.
 export function mainThreadTasks(events: TraceEvent[]): TraceEvent[] {
