@@ -103,7 +103,7 @@ async function paintTimes(page: Page, bars: number, runs: number): Promise<numbe
           const reply = turn++ % 2 === 0 ? a : b;
           setTimeout(() => {
             w.__benchReplyAt = performance.now();
-            w.__TALVOR__.settle(id, true, JSON.parse(reply));
+            w.__TALVOR__.answer(id, true, reply);
           }, 0);
         },
       };

@@ -123,7 +123,7 @@ export async function timeToInteractive(page: Page): Promise<{ equity: number; b
       delete w.__reportText;
       const id = (w.__talvorHeld.daemon_report_get as number[]).shift();
       const t0 = performance.now();
-      w.__TALVOR__.settle(id, true, JSON.parse(text));
+      w.__TALVOR__.answer(id, true, text);
       // The equity chart and the table need nothing more; the price chart
       // waits for its candles, which come through the harness's bridge.
       let equityAt = 0;

@@ -35,6 +35,16 @@ export const hang = (): Answer => ({ kind: 'hang' });
 // Held until the test settles it with app.release(cmd, answer).
 export const hold = (): Answer => ({ kind: 'hold' });
 
+// An answer as the page receives it: a reply or a rejection as the JSON text
+// the backend writes, which the page reads as it reads the window's answers.
+type Sent = { kind: 'reply' | 'reject'; text: string; delayMs?: number } | { kind: 'hang' } | { kind: 'hold' };
+
+function asSent(answer: Answer): Sent {
+  if (answer.kind === 'hang' || answer.kind === 'hold') return answer;
+  const value = answer.kind === 'reply' ? answer.value : answer.error;
+  return { kind: answer.kind, text: JSON.stringify(value) ?? 'null', delayMs: answer.delayMs };
+}
+
 export interface Call {
   cmd: string;
   args: Record<string, unknown>;
@@ -144,7 +154,7 @@ export async function openApp(env: Environment, options: OpenOptions = {}): Prom
   await page.exposeBinding('__talvorTestCall', (_source, text: string) => {
     const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
     calls.push({ cmd, args });
-    return answerFor(cmd, args);
+    return asSent(answerFor(cmd, args));
   });
   const storage = { ...options.storage };
   if (options.locale) storage['ostel.locale'] = options.locale;
@@ -161,17 +171,16 @@ export async function openApp(env: Environment, options: OpenOptions = {}): Prom
     w.__TALVOR_TEST_BRIDGE__ = {
       postMessage(text: string) {
         const { id } = JSON.parse(text) as { id: number };
-        const ask = w.__talvorTestCall as (text: string) => Promise<Answer>;
+        const ask = w.__talvorTestCall as (text: string) => Promise<Sent>;
         void ask(text).then((answer) => {
           if (answer.kind === 'hang') return;
-          const receiver = w.__TALVOR__ as { settle(id: number, ok: boolean, value: unknown): void };
+          const receiver = w.__TALVOR__ as { answer(id: number, ok: boolean, text: string): void };
           if (answer.kind === 'hold') {
             const held = (w.__talvorHeld ??= {}) as Record<string, number[]>;
             (held[JSON.parse(text).cmd] ??= []).push(id);
             return;
           }
-          const settle = () =>
-            answer.kind === 'reply' ? receiver.settle(id, true, answer.value) : receiver.settle(id, false, answer.error);
+          const settle = () => receiver.answer(id, answer.kind === 'reply', answer.text);
           if (answer.delayMs) setTimeout(settle, answer.delayMs);
           else settle();
         });
@@ -201,17 +210,17 @@ export async function openApp(env: Environment, options: OpenOptions = {}): Prom
       );
     },
     async release(cmd, answer) {
-      if (answer.kind !== 'reply' && answer.kind !== 'reject') throw new Error('release with reply() or reject()');
-      const [ok, value] = answer.kind === 'reply' ? [true, answer.value] : [false, answer.error];
+      const sent = asSent(answer);
+      if (sent.kind !== 'reply' && sent.kind !== 'reject') throw new Error('release with reply() or reject()');
       const released = await page.evaluate(
-        ([c, k, v]) => {
+        ([c, k, t]) => {
           const w = window as unknown as Record<string, unknown>;
           const id = ((w.__talvorHeld ?? {}) as Record<string, number[]>)[c]?.shift();
           if (id === undefined) return false;
-          (w.__TALVOR__ as { settle(id: number, ok: boolean, value: unknown): void }).settle(id, k, v);
+          (w.__TALVOR__ as { answer(id: number, ok: boolean, text: string): void }).answer(id, k, t);
           return true;
         },
-        [cmd, ok, value] as const,
+        [cmd, sent.kind === 'reply', sent.text] as const,
       );
       if (!released) throw new Error(`no held call of ${cmd}`);
     },

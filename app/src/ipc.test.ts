@@ -37,6 +37,24 @@ describe('invoke', () => {
     await expect(second).resolves.toBe(2);
   });
 
+  it('reads an answer from its JSON text, with the reader the call names', async () => {
+    const plain = invoke('daemon_coins');
+    const read = invoke('daemon_report_get', {}, (text) => ({ length: text.length }));
+    const refused = invoke('daemon_report_get', {}, () => 'not used for a rejection');
+    window.__TALVOR__!.answer(idOf(0), true, '{"coins":[1,-0.5]}');
+    window.__TALVOR__!.answer(idOf(1), true, '[1, 2]');
+    window.__TALVOR__!.answer(idOf(2), false, '{"code":"daemon_unreachable","message":"m"}');
+    await expect(plain).resolves.toEqual({ coins: [1, -0.5] });
+    await expect(read).resolves.toEqual({ length: 6 });
+    await expect(refused).rejects.toEqual({ code: 'daemon_unreachable', message: 'm' });
+  });
+
+  it('fails a call whose answer is not JSON, instead of leaving it waiting', async () => {
+    const call = invoke('daemon_coins');
+    window.__TALVOR__!.answer(idOf(0), true, '{"coins":');
+    await expect(call).rejects.toMatch(/^unreadable answer: /);
+  });
+
   it('cannot have its receiver replaced by another script', () => {
     const before = window.__TALVOR__;
     expect(() => {

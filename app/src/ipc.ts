@@ -1,12 +1,18 @@
 // The one module that knows how calls travel between the interface and the
 // backend. The page posts {id, cmd, args} as JSON text; the backend answers by
-// calling settle(id, ok, value) and delivers events with emit(event, payload),
-// both with JSON values only.
+// calling answer(id, ok, text) with the answer's JSON text, and delivers
+// events with emit(event, payload) as JSON values.
 
-type Settle = { resolve: (value: unknown) => void; reject: (reason: unknown) => void };
+// Reads a command's answer from its JSON text, for the few whose answers are
+// too large to be read as plain JSON values.
+export type ReadAnswer<T> = (text: string) => T;
+
+type Settle = { resolve: (value: unknown) => void; reject: (reason: unknown) => void; read?: ReadAnswer<unknown> };
 type Handler = (payload: unknown) => void;
 
 interface Receiver {
+  answer(id: number, ok: boolean, text: string): void;
+  // The same with the value already read (the unit tests' bridge).
   settle(id: number, ok: boolean, value: unknown): void;
   emit(event: string, payload: unknown): void;
   // The same calls as the exports below, for the window's own tests.
@@ -41,6 +47,21 @@ function channel(): Channel {
 const receiver: Receiver = Object.freeze({
   invoke: (cmd: string, args?: Record<string, unknown>) => invoke(cmd, args),
   listen: (event: string, handler: Handler) => listen(event, handler),
+  answer(id: number, ok: boolean, text: string) {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    let value: unknown;
+    try {
+      value = ok && call.read ? call.read(text) : JSON.parse(text);
+    } catch (error) {
+      // Not JSON at all: the call fails rather than waits for ever.
+      call.reject(`unreadable answer: ${error instanceof Error ? error.message : String(error)}`);
+      return;
+    }
+    if (ok) call.resolve(value);
+    else call.reject(value);
+  },
   settle(id: number, ok: boolean, value: unknown) {
     const call = pending.get(id);
     if (!call) return;
@@ -66,12 +87,13 @@ if (!window.__TALVOR__) {
   Object.defineProperty(window, '__TALVOR__', { value: receiver, writable: false, configurable: false });
 }
 
-// Calls an IPC command. Resolves with its JSON result; rejects with a plain
-// text (unknown command, unreadable argument) or a CommandError object.
-export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+// Calls an IPC command. Resolves with its JSON result (read by `read` when
+// given); rejects with a plain text (unknown command, unreadable argument) or
+// a CommandError object.
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}, read?: ReadAnswer<T>): Promise<T> {
   return new Promise<T>((resolve, reject) => {
     const id = nextId++;
-    pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, read });
     try {
       channel().postMessage(JSON.stringify({ id, cmd, args }));
     } catch (error) {

@@ -235,7 +235,7 @@ struct GtkFramework::Impl {
     g_variant_unref(events);
   }
 
-  // The answer travels as a text argument read by JSON.parse, as events do.
+  // The answer travels as a text argument that the page reads, as events do.
   void settle(std::uint64_t id, const backend::Reply& reply) {
     if (view == nullptr) return;
     std::string text = script_safe(reply ? *reply : reply.error().to_json());

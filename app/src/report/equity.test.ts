@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { DAY, REPORT_FROM, korrivaneReport, talvorReport } from '../testing/reportFixtures';
+import { equityColumnsOf } from './equityColumns';
 import { equityDrawing, type EquityInput } from './equityDrawing';
 import { monthLabels, monthRange, niceTicks, paddedRange, stackTags } from './equityScale';
 import { equitySeries, seriesPoints, stepPath, thinPoints, valueAt, type EquitySeries, type ValuePoint } from './equitySeries';
@@ -15,11 +16,11 @@ const columns = (points: ValuePoint[]): EquitySeries => ({
 describe('the equity series', () => {
   it('starts with the starting capital at the first bar, sorts the points and lets the later of equal times win', () => {
     const report = talvorReport(0, {
-      equity: [
+      equity: equityColumnsOf([
         { ts_ms: REPORT_FROM + 3 * DAY, equity: 1010, drawdown_pct: 0 },
         { ts_ms: REPORT_FROM + DAY, equity: 990, drawdown_pct: 0 },
         { ts_ms: REPORT_FROM + DAY, equity: 995, drawdown_pct: 0 },
-      ],
+      ]),
     });
     const series = equitySeries(report);
     expect(series.start).toBeCloseTo(1000, 9);

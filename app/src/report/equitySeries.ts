@@ -22,26 +22,40 @@ export interface EquitySeries {
 
 export function equitySeries(report: ReportPayload): EquitySeries {
   const start = startingCapital(report);
-  const raw = report.equity;
-  let sorted = true;
-  for (let i = 1; i < raw.length && sorted; i++) sorted = raw[i - 1]!.ts_ms <= raw[i]!.ts_ms;
-  const list = sorted ? raw : [...raw].sort((a, b) => a.ts_ms - b.ts_ms);
-  const t = new Float64Array(list.length + 1);
-  const v = new Float64Array(list.length + 1);
+  const { ts_ms: times, equity: values } = report.equity;
+  const t = new Float64Array(times.length + 1);
+  const v = new Float64Array(times.length + 1);
   t[0] = report.first_bar_ms;
   v[0] = start;
+  if (strictlyRisingFrom(times, t[0])) {
+    // As a run writes them: the columns as they are, after the start.
+    t.set(times, 1);
+    v.set(values, 1);
+    return { start, t, v, length: times.length + 1 };
+  }
+  const order = Array.from(times, (_, k) => k).sort((a, b) => times[a]! - times[b]! || a - b);
   let length = 1;
-  for (let i = 0; i < list.length; i++) {
-    const p = list[i]!;
-    if (p.ts_ms < t[0]!) continue;
-    if (p.ts_ms === t[length - 1]) v[length - 1] = p.equity;
+  for (const i of order) {
+    const time = times[i]!;
+    if (time < t[0]!) continue;
+    if (time === t[length - 1]) v[length - 1] = values[i]!;
     else {
-      t[length] = p.ts_ms;
-      v[length] = p.equity;
+      t[length] = time;
+      v[length] = values[i]!;
       length++;
     }
   }
   return { start, t, v, length };
+}
+
+// Every time after the one before it, the first after `from`.
+function strictlyRisingFrom(times: Float64Array, from: number): boolean {
+  let last = from;
+  for (let i = 0; i < times.length; i++) {
+    if (!(times[i]! > last)) return false;
+    last = times[i]!;
+  }
+  return true;
 }
 
 export function pointAt(series: EquitySeries, i: number): ValuePoint {

@@ -1,6 +1,9 @@
 // The finished backtest report as the server sends it through
-// `daemon_report_get`, and the candle columns under its chart. Only the
-// members the report screens read are named; the rest travel untouched.
+// `daemon_report_get` (its equity points read into columns), and the candle
+// columns under its chart. Only the members the report screens read are named;
+// the rest travel untouched.
+
+import type { EquityColumns } from './equityColumns';
 
 export interface SweepRowMetrics {
   net_profit: number;
@@ -143,7 +146,7 @@ export interface ReportPayload {
   summary: ReportSummary;
   trades: DetailedTrade[];
   grid_adds: { ts_ms: number; price: number; qty: number; trade_idx?: number; liq_after?: number | null }[];
-  equity: EquityPoint[];
+  equity: EquityColumns;
   open_at_end?: OpenPositionAtEnd | null;
   skipped: { ts_ms: number; exec_price: number; committed_cash: number; reason: string }[];
   truncated?: boolean;

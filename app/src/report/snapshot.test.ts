@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { candleColumns, DAY, talvorReport } from '../testing/reportFixtures';
-import { reportSnapshot, snapshotTimeframe, thinPoints } from './snapshot';
+import { reportSnapshot, snapshotTimeframe, thinIndices } from './snapshot';
 
 describe('share snapshot', () => {
   it.each([
@@ -21,15 +21,14 @@ describe('share snapshot', () => {
     [1001, 500, 335],
     [500, 500, 500],
   ])('%i points thin to %i', (length, n, count) => {
-    const points = Array.from({ length }, (_, i) => i);
-    const thin = thinPoints(points, n);
+    const thin = thinIndices(length, n);
     expect(thin.length).toBe(count);
     expect(thin.at(-1)).toBe(length - 1);
     expect(thin.length).toBeLessThanOrEqual(n);
   });
 
   it('thins 1,001 points to every third and the last', () => {
-    expect(thinPoints(Array.from({ length: 1001 }, (_, i) => i), 500).slice(0, 4)).toEqual([0, 3, 6, 9]);
+    expect(thinIndices(1001, 500).slice(0, 4)).toEqual([0, 3, 6, 9]);
   });
 
   it('sends only the last 3,000 of 5,000 trades with their adds, in seconds', () => {

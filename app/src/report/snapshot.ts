@@ -25,13 +25,14 @@ export function snapshotTimeframe(report: ReportPayload): string {
   return coarser.find((tf) => span / barMs(tf)! + 1 <= SNAPSHOT_BARS) ?? coarser.at(-1) ?? report.interval;
 }
 
-// At most n entries: every k-th from the first, and the last one.
-export function thinPoints<T>(list: readonly T[], n: number): T[] {
-  if (list.length <= n) return [...list];
-  const k = Math.ceil(list.length / (n - 1));
-  const out: T[] = [];
-  for (let i = 0; i < list.length; i += k) out.push(list[i]!);
-  if ((list.length - 1) % k !== 0) out.push(list.at(-1)!);
+// At most n positions of a list of `length`: every k-th from the first, and
+// the last one.
+export function thinIndices(length: number, n: number): number[] {
+  if (length <= n) return Array.from({ length }, (_, i) => i);
+  const k = Math.ceil(length / (n - 1));
+  const out: number[] = [];
+  for (let i = 0; i < length; i += k) out.push(i);
+  if ((length - 1) % k !== 0) out.push(length - 1);
   return out;
 }
 
@@ -64,7 +65,7 @@ export function reportSnapshot(report: ReportPayload, candles: CandleColumns, di
       open && tail
         ? [sec(open.entry_ts_ms), open.first_price ?? open.entry_price, Math.max(0, (open.orders_filled ?? 1) - 1), tail.net]
         : null,
-    equity: thinPoints(report.equity, SNAPSHOT_EQUITY).map((p) => [sec(p.ts_ms), p.equity]),
+    equity: thinIndices(report.equity.length, SNAPSHOT_EQUITY).map((i) => [sec(report.equity.ts_ms[i]!), report.equity.equity[i]!]),
     summary: {
       net_profit: m.net_profit,
       total_return_pct: m.total_return_pct,

@@ -37,6 +37,7 @@ import {
   type Strategy,
 } from '../report/labRecords';
 import type { CandleColumns, ReportPayload, ReportStatus } from '../report/payload';
+import { readReportReply } from '../report/reportReply';
 import {
   defaultDeposit,
   korrivaneCoinConfig,
@@ -430,7 +431,7 @@ export const useReportStore = defineStore('report', () => {
   async function poll(gen: number, ran: RanWith): Promise<void> {
     let status: ReportStatus;
     try {
-      status = await invoke<ReportStatus>('daemon_report_get', { id: reportId.value });
+      status = await invoke<ReportStatus>('daemon_report_get', { id: reportId.value }, readReportReply);
     } catch (e) {
       if (gen !== runGen) return;
       state.value = 'failed';

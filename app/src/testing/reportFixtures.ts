@@ -2,6 +2,7 @@
 // browser journeys: a Talvor grid run with trades of every exit kind and a
 // position open at the end, and a Korrivane run whose targets close positions
 // in parts.
+import { equityColumnsOf } from '../report/equityColumns';
 import type { CandleColumns, DetailedTrade, KorrivaneTrade, ReportPayload } from '../report/payload';
 
 export const HOUR = 3_600_000;
@@ -86,7 +87,7 @@ export function talvorReport(tradeCount = 12, extra: Partial<ReportPayload> = {}
     },
     trades,
     grid_adds: [],
-    equity: trades.map((t) => ({ ts_ms: t.exit_ts_ms, equity: t.equity_after ?? 0, drawdown_pct: 0 })),
+    equity: equityColumnsOf(trades.map((t) => ({ ts_ms: t.exit_ts_ms, equity: t.equity_after ?? 0, drawdown_pct: 0 }))),
     open_at_end: {
       entry_ts_ms: REPORT_TO - 6 * HOUR,
       entry_price: 62_800,

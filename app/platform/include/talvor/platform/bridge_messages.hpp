@@ -28,12 +28,14 @@ std::optional<PageCall> parse_page_call(std::string_view text);
 std::string script_safe(std::string_view json);
 
 // An answer goes to the page as data too: the JSON text is handed to the one
-// fixed function below as its argument `reply` (with `id` and `ok`) and read by
-// JSON.parse, which takes a large reply several times faster than the engine
-// parses the same value written as a script literal. `ok` is 1 or 0.
+// fixed function below as its argument `reply` (with `id` and `ok`), and the
+// page reads it: with JSON.parse, which takes a large reply several times
+// faster than the engine parses the same value written as a script literal,
+// or with a reader of its own for a command whose answer is too large for
+// that. `ok` is 1 or 0.
 inline constexpr std::string_view deliver_answer_body =
     "const receiver = window.__TALVOR__;"
-    "if (receiver) receiver.settle(id, ok === 1, JSON.parse(reply));";
+    "if (receiver) receiver.answer(id, ok === 1, reply);";
 
 // Events on their way to the page, which takes them as data rather than as a
 // script: a script of its own per batch would be parsed and compiled anew each
