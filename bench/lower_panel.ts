@@ -2,7 +2,9 @@
 // connections painted from the `daemon_coins` reply, a 5 s refresh that
 // changes a few of them (the longest main-thread task while it lands), and a
 // journal of 5,000 trades scrolled top to bottom (frames over 16 ms, from the
-// page's own animation frames). Run with bench/lower_panel.
+// page's own animation frames). Run with bench/lower_panel; PROFILE=1 keeps
+// the page's CPU profile of the paint and of the scroll beside the traces, in
+// app/test-results/lower-panel-<name>.cpuprofile.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -80,8 +82,11 @@ async function paintTime(page: Page, reply: unknown, rows: number): Promise<numb
         const id = ((w.__talvorHeld ?? {}) as Record<string, number[]>).daemon_coins!.shift()!;
         const begin = performance.now();
         (w.__TALVOR__ as { settle(id: number, ok: boolean, value: unknown): void }).settle(id, true, value);
+        // The table counts every row it holds in aria-rowcount (the head's
+        // too) and draws those in view.
         const look = () => {
-          if (document.querySelectorAll('[data-test="coin-row"]').length >= (expected as number)) {
+          const rows = Number(document.querySelector('[data-test="coins-table"]')?.getAttribute('aria-rowcount') ?? 0) - 1;
+          if (rows >= (expected as number) && document.querySelector('[data-test="coin-row"]')) {
             requestAnimationFrame(() => setTimeout(() => done(performance.now() - begin), 0));
           } else requestAnimationFrame(look);
         };
@@ -102,6 +107,25 @@ async function longestTask(browser: Browser, page: Page, name: string, run: () =
   return tasks.reduce((m, t) => Math.max(m, t.dur ?? 0), 0) / 1e3;
 }
 
+// Runs `run`, and with PROFILE set keeps the page's JavaScript CPU profile of
+// it (for the performance panel or any .cpuprofile reader) and, where nothing
+// traces it already (`traced`), its trace too.
+async function profiled<T>(page: Page, name: string, run: () => Promise<T>, traced = false): Promise<T> {
+  if (!process.env.PROFILE) return run();
+  const browser = page.context().browser()!;
+  if (!traced) await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
+  await cdp.send('Profiler.start');
+  const result = await run();
+  const { profile } = await cdp.send('Profiler.stop');
+  writeFileSync(join(import.meta.dirname, '..', 'app', 'test-results', `lower-panel-${name}.cpuprofile`), JSON.stringify(profile));
+  await cdp.detach();
+  if (!traced) writeFileSync(join(import.meta.dirname, '..', 'app', 'test-results', `lower-panel-${name}.json`), await browser.stopTracing());
+  return result;
+}
+
 async function main(): Promise<void> {
   await buildBundle('production');
   const env = await startEnvironment();
@@ -119,7 +143,8 @@ async function main(): Promise<void> {
   await app.waitForScreen('terminal');
   await app.page.waitForFunction(() => ((window as unknown as { __talvorHeld?: { daemon_coins?: number[] } }).__talvorHeld?.daemon_coins?.length ?? 0) > 0);
   const shown = Math.ceil(COINS / 3);
-  const paint = await paintTime(app.page, coinsReply(0), shown);
+  const paint = await profiled(app.page, 'paint', () => paintTime(app.page, coinsReply(0), shown));
+  const drawn = await app.page.locator('[data-test="coin-row"]').count();
   // Answer the rest of the start's calls the same way.
   app.answer('daemon_coins', reply(coinsReply(0)));
   for (let i = 0; i < 4; i++) await app.release('daemon_coins', reply(coinsReply(0))).catch(() => {});
@@ -139,7 +164,7 @@ async function main(): Promise<void> {
   // a minute has gone: the 5 s refresh reloads the journal meanwhile).
   let frames: number[] = [];
   const scroll = await longestTask(env.browser, app.page, 'journal', async () => {
-    frames = await app.page.evaluate(
+    frames = await profiled(app.page, 'journal', () => app.page.evaluate(
       () =>
         new Promise<number[]>((done) => {
           const body = document.querySelector('.lower__body') as HTMLElement;
@@ -161,15 +186,15 @@ async function main(): Promise<void> {
           };
           requestAnimationFrame(step);
         }),
-    );
+    ), true);
   });
-  const cycles = await app.page.locator('[data-test="cycle"]').count();
+  const records = (await app.page.locator('[data-test="journal-count"]').textContent())?.trim();
   const pages = app.callsOf('daemon_trades').filter((c) => c.args.beforeTs !== null && c.args.beforeTs !== undefined).length;
   const over = frames.filter((g) => g > 16.7).length;
-  console.log(`paint: ${COINS} coins over 3 connections (${shown} on screen) from the reply to the painted frame: ${paint.toFixed(1)} ms`);
+  console.log(`paint: ${COINS} coins over 3 connections (${shown} in the list, ${drawn} drawn) from the reply to the painted frame: ${paint.toFixed(1)} ms`);
   console.log(`refresh: ${changed.size} coins changed, longest main-thread task ${refresh.toFixed(1)} ms`);
   console.log(
-    `journal: ${TRADES} trades, ${pages} pages fetched, ${cycles} cycles at the end, scrolled in ${frames.length} frames, ` +
+    `journal: ${TRADES} trades, ${pages} pages fetched, ${records} at the end, scrolled in ${frames.length} frames, ` +
       `longest ${Math.max(...frames).toFixed(1)} ms, over 16.7 ms: ${over}; longest main-thread task ${scroll.toFixed(1)} ms`,
   );
   if (app.pageErrors.length) console.log(`page errors: ${app.pageErrors.join('; ')}`);

@@ -87,6 +87,8 @@ async function main(): Promise<void> {
   const scroll = await page.evaluate(
     (total) =>
       new Promise<{ gaps: number[]; ms: number }>((done) => {
+        // Formatted once, not in every frame it measures.
+        const allShown = `all ${total.toLocaleString('en-US')} shown`;
         const box = document.querySelector('[data-test="results-scroll"]') as HTMLElement;
         const gaps: number[] = [];
         const begin = performance.now();
@@ -96,7 +98,7 @@ async function main(): Promise<void> {
           gaps.push(now - last);
           last = now;
           const atEnd = box.scrollTop + box.clientHeight >= box.scrollHeight - 1;
-          const all = document.querySelector('[data-test="tail"]')?.textContent?.includes(`all ${total.toLocaleString('en-US')} shown`);
+          const all = document.querySelector('[data-test="tail"]')?.textContent?.includes(allShown);
           if (atEnd && all) return done({ gaps, ms: now - begin });
           box.scrollTop += 2_000;
           requestAnimationFrame(step);

@@ -211,6 +211,60 @@ describe('archive', () => {
   });
 });
 
+// Whether the element is drawn and shows in the panel's scrolling area.
+const inView = (app: App, selector: string) =>
+  app.page.evaluate((sel) => {
+    const el = document.querySelector(sel);
+    const area = document.querySelector('.lower__body')!.getBoundingClientRect();
+    const box = el?.getBoundingClientRect();
+    return !!box && box.height > 0 && box.bottom > area.top && box.top < area.bottom;
+  }, selector);
+const scrollPanel = (app: App, to: 'end' | number) =>
+  app.page.evaluate((y) => {
+    const body = document.querySelector('.lower__body')!;
+    body.scrollTop = y === 'end' ? body.scrollHeight : y;
+  }, to);
+
+describe('long lists', () => {
+  const many = Array.from({ length: 150 }, (_, i) => ({ ...TALVOR_COIN, symbol: `K${String(i).padStart(3, '0')}USDT` }));
+
+  it('draws only the coins in view, in their places, and keeps the focused row while it scrolls away', async () => {
+    const app = await openPanel({ daemon_coins: reply({ ...COINS, coins: [...COINS.coins, ...many] }) });
+    const table = app.page.locator('[data-test="coins-table"]');
+    // The head, 153 running coins, two that did not resume and the archive's toggle.
+    expect(await table.getAttribute('aria-rowcount')).toBe('157');
+    expect(await app.page.locator('[data-test="coin-row"]').count()).toBeLessThan(40);
+
+    await row(app, 'BTCUSDT').locator('[data-test="row-pause"]').focus();
+    await scrollPanel(app, 'end');
+    await expect.poll(() => inView(app, '[data-test="archive-toggle"]')).toBe(true);
+    expect(await inView(app, '[data-test="not-resumed-row"][data-symbol="ADAUSDT"]')).toBe(true);
+    expect(await app.page.evaluate(() => document.activeElement?.closest('[data-test="coin-row"]')?.getAttribute('data-symbol'))).toBe('BTCUSDT');
+
+    // Halfway down, the row there is the one the list holds at that place.
+    await scrollPanel(app, 50 * 80);
+    await expect.poll(() => inView(app, '[data-test="coin-row"][data-symbol="K077USDT"]')).toBe(true);
+    expect(await app.page.locator('[data-test="coin-row"]').count()).toBeLessThan(40);
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  });
+
+  it('draws only the journal’s cycles in view, opened ones at their full height', async () => {
+    const cycles = Array.from({ length: 400 }, (_, i) => trade(1000 + i, { cycle_id: 1765000000000 - i, kind: i % 2 ? 'entry' : 'tp_close', pnl: i % 2 ? null : 1 }));
+    const app = await openPanel({ daemon_trades: reply({ trades: cycles, has_more: false }), daemon_trade_symbols: reply({ symbols: [] }) });
+    await app.page.getByRole('tab', { name: 'Сделки' }).click();
+    const drawn = app.page.locator('[data-test="cycle"]');
+    await drawn.first().waitFor();
+    expect(await drawn.count()).toBeLessThan(60);
+    await drawn.nth(1).locator('button').first().click();
+    await scrollPanel(app, 'end');
+    await expect.poll(() => inView(app, `[data-test="cycle"][data-key="BTCUSDT#${1765000000000 - 399}"]`)).toBe(true);
+    await scrollPanel(app, 0);
+    await expect.poll(() => drawn.nth(1).locator('[data-test="trade-row"]').count()).toBe(1);
+    await app.close();
+  });
+});
+
 describe('phone layout', () => {
   it('shows a row’s actions as a bottom sheet over a veil', async () => {
     const app = await openPanel({ daemon_coin_pause: reply(COINS) }, { viewport: { width: 390, height: 800 } });

@@ -1,14 +1,27 @@
 // The option sets that colour a chart and its candles from the theme in force,
 // and the price chart both the terminal and the report draw on.
-import { createChart, CrosshairMode, type CandlestickSeriesPartialOptions, type ChartOptions, type DeepPartial, type IChartApi } from 'lightweight-charts';
+import {
+  createChart,
+  CrosshairMode,
+  type CandlestickSeriesPartialOptions,
+  type ChartOptions,
+  type DeepPartial,
+  type IChartApi,
+  type UTCTimestamp,
+} from 'lightweight-charts';
 import { localeTag } from '../i18n';
 import { cssVar } from '../lib/theme';
 import { crosshairTimeFormatter } from './crosshairTime';
 
 // A price chart in `host`, coloured by the theme in force.
 export function createPriceChart(host: HTMLElement, rightOffset: number): IChartApi {
+  const timeText = crosshairTimeFormatter(localeTag());
+  // The platform's first month name takes it several milliseconds (it sets up
+  // its date patterns); asked for now, in a task of its own, it no longer
+  // stalls the frame in which the crosshair first appears.
+  setTimeout(() => timeText(Math.floor(Date.now() / 1000) as UTCTimestamp), 0);
   const chart = createChart(host, {
-    localization: { locale: localeTag(), timeFormatter: crosshairTimeFormatter(localeTag()) },
+    localization: { locale: localeTag(), timeFormatter: timeText },
     // The library's licence asks for its credit; its logo stays in the corner.
     layout: { attributionLogo: true },
     // No conflation of thin bars: at the half-pixel bar spacing the scale

@@ -29,22 +29,26 @@ export class RowCells {
   constructor(private readonly box: HTMLElement) {}
 
   // Writes a row's cells, or only those `only` picks, first making them anew
-  // when the columns changed.
-  write(looks: readonly CellLook[], row: CellTexts, only?: readonly boolean[]): void {
-    if (looks !== this.looks) this.build(looks);
+  // when the columns changed; true when anything changed.
+  write(looks: readonly CellLook[], row: CellTexts, only?: readonly boolean[]): boolean {
+    let changed = looks !== this.looks;
+    if (changed) this.build(looks);
     for (let i = 0; i < this.cells.length; i++) {
       if (only && !only[i]) continue;
       const text = row.texts[i] ?? '';
       if (this.shownTexts[i] !== text) {
         this.texts[i]!.data = text;
         this.shownTexts[i] = text;
+        changed = true;
       }
       const tone = row.tones[i] ?? 0;
       if (this.shownTones[i] !== tone) {
         this.cells[i]!.className = looks[i]!.classes[tone];
         this.shownTones[i] = tone;
+        changed = true;
       }
     }
+    return changed;
   }
 
   private build(looks: readonly CellLook[]): void {

@@ -2,7 +2,7 @@
 // for every exchange connection at once, with the archive of stopped coins;
 // the current connection's share is what the terminal shows.
 import { defineStore } from 'pinia';
-import { ref } from 'vue';
+import { ref, shallowRef } from 'vue';
 import { invoke } from '../ipc';
 import { errorText, type CommandError } from '../lib/errors';
 import { useMarketStore } from './market';
@@ -52,11 +52,14 @@ export function hasAlarm(coin: CoinStatusView): boolean {
 
 export const useCoinsStore = defineStore('coins', () => {
   const market = useMarketStore();
-  const allCoins = ref<CoinStatusView[]>([]);
-  const allNotResumed = ref<NotResumedCoin[]>([]);
-  const coins = ref<CoinStatusView[]>([]);
-  const notResumed = ref<NotResumedCoin[]>([]);
-  const archive = ref<ArchivedCoinView[]>([]);
+  // Each reply replaces the lists whole and nothing edits a coin in place, so
+  // the coins stay plain objects: a table of hundreds of them reads their
+  // fields without a reactive wrapper each.
+  const allCoins = shallowRef<CoinStatusView[]>([]);
+  const allNotResumed = shallowRef<NotResumedCoin[]>([]);
+  const coins = shallowRef<CoinStatusView[]>([]);
+  const notResumed = shallowRef<NotResumedCoin[]>([]);
+  const archive = shallowRef<ArchivedCoinView[]>([]);
   const error = ref('');
 
   function forSymbol(symbol: string): CoinStatusView | undefined {

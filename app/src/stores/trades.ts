@@ -2,7 +2,7 @@
 // journal with its filters and pages. Journal replies carry the generation
 // they were asked in; a reply of an older generation is dropped.
 import { defineStore } from 'pinia';
-import { computed, ref } from 'vue';
+import { computed, ref, shallowRef } from 'vue';
 import { invoke } from '../ipc';
 import { errorText } from '../lib/errors';
 import { useMarketStore } from './market';
@@ -40,10 +40,12 @@ function olderThan(row: TradeView, than: TradeView): boolean {
 
 export const useTradesStore = defineStore('trades', () => {
   const market = useMarketStore();
-  const trades = ref<TradeView[]>([]);
+  // Replies replace the lists whole and nothing edits a trade in place, so the
+  // thousands of journal rows stay plain objects.
+  const trades = shallowRef<TradeView[]>([]);
   const symbol = ref('');
   const period = ref<Period>('all');
-  const journal = ref<TradeView[]>([]);
+  const journal = shallowRef<TradeView[]>([]);
   const journalHasMore = ref(false);
   const loadingJournal = ref(false);
   const loadingMoreJournal = ref(false);

@@ -113,6 +113,23 @@ export function keepUnchanged(groups: CycleGroup[], before: readonly CycleGroup[
   });
 }
 
+// A cycle's height in the journal, as its styles hold it: the head line, and
+// when it is open the table of its trades (a narrow screen gives each trade a
+// second line). The journal draws only the cycles in view from these.
+export const CYCLE_HEAD = 46;
+export const NARROW_CYCLE_HEAD = 60;
+export const TRADES_HEAD = 22;
+export const TRADE_ROW = 24;
+export const NARROW_TRADE_ROW = 38;
+const CYCLE_BORDER = 1;
+const TRADES_MARGIN = 6;
+
+export function cycleHeight(trades: number, expanded: boolean, narrow: boolean): number {
+  const head = (narrow ? NARROW_CYCLE_HEAD : CYCLE_HEAD) + CYCLE_BORDER;
+  if (!expanded) return head;
+  return head + TRADES_HEAD + trades * (narrow ? NARROW_TRADE_ROW : TRADE_ROW) + TRADES_MARGIN;
+}
+
 export function durationText(ms: number): string {
   const minutes = Math.max(0, Math.round(ms / 60_000));
   const days = Math.floor(minutes / 1440);
