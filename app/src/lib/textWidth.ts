@@ -13,7 +13,7 @@ const ADVANCE: Record<TextFont, number> = {
   mono: 13 * 0.61,
   monoSmall: 11 * 0.61,
   small: 11 * 0.64,
-  badge: 10 * 0.64,
+  badge: 10 * 0.72,
   button: 12 * 0.67,
 };
 

@@ -30,8 +30,8 @@ describe('the data columns', () => {
   it('fit the widest text of the whole list, not only of the rows in view', () => {
     const short = coinColumns([coin({})], [], [], tens);
     const long = coinColumns([coin({}), coin({ symbol: 'ETHUSDT', qty: 0.00177417926129 })], [], [], tens);
-    // "0.00177417926129" and its "Long" badge: 160 + 40 + 14, and the cell's 16.
-    expect(long.position).toBe(160 + 40 + 14 + 16);
+    // "0.00177417926129" and its "Long" badge: 160 + 40 + 18, and the cell's 16.
+    expect(long.position).toBe(160 + 40 + 18 + 16);
     expect(long.position).toBeGreaterThan(short.position);
     expect(long.coin).toBe(short.coin);
   });

@@ -46,8 +46,9 @@ export function actionsWidth(sets: ActionSets, measure: Measure): number {
   return widest + CELL_PADDING;
 }
 
-// What a badge adds to its text (padding and border) and the gap before it.
-const BADGE_EXTRA = 10 + 4;
+// What a badge adds to its text (padding and border) and the room before it
+// (a gap, or a space of the cell's text).
+const BADGE_EXTRA = 10 + 8;
 // A grid mark and its gap; the bar; the marks' or bar's margin; a chip's padding and margin.
 const MARK = 8;
 const BAR = 60;
