@@ -45,8 +45,8 @@ describe('columns on a narrow view', () => {
   const wide = { coin: 200, result: 80, position: 200, grid: 120, exit: 100 };
   it.each([
     ['room enough: as they are', 800, wide],
-    ['60 px short: the wider give more', 640, { coin: 177, result: 78, position: 177, grid: 111, exit: 95 }],
-    ['no room: each down to its least', 100, { coin: 72, result: 72, position: 72, grid: 72, exit: 72 }],
+    ['60 px short: the coin and grid give it, the wider more', 640, { coin: 156, result: 80, position: 200, grid: 103, exit: 100 }],
+    ['no room: the coin and grid down to their least, the figures whole', 100, { coin: 72, result: 80, position: 200, grid: 72, exit: 100 }],
   ])('%s', (_, room, out) => {
     expect(squeezed(wide, room, 72)).toEqual(out);
   });

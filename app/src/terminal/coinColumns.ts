@@ -100,15 +100,20 @@ export function coinColumns(running: readonly RunningRow[], notResumed: readonly
 }
 
 // Columns that together need more room than `room` give it up in proportion
-// to their widths, each down to no less than `least` (its text then ends in
-// an ellipsis), as a browser's table squeezes its columns.
+// to their widths, each down to no less than `least` (its badges and chips
+// then end in an ellipsis), as a browser's table squeezes its columns. Only
+// the coin and grid columns give room: a result, an average price or a stop
+// cut short would read as another figure, so those columns keep their width,
+// and what still does not fit scrolls sideways.
+const GIVES_ROOM: readonly (keyof CoinColumns)[] = ['coin', 'grid'];
+
 export function squeezed(columns: CoinColumns, room: number, least: number): CoinColumns {
   const keys = Object.keys(columns) as (keyof CoinColumns)[];
   const total = keys.reduce((sum, k) => sum + columns[k], 0);
   if (total <= room) return columns;
-  const spare = keys.reduce((sum, k) => sum + Math.max(0, columns[k] - least), 0);
+  const spare = GIVES_ROOM.reduce((sum, k) => sum + Math.max(0, columns[k] - least), 0);
   const cut = Math.min(total - room, spare);
   const out = { ...columns };
-  for (const k of keys) out[k] = Math.floor(columns[k] - (spare > 0 ? (cut * Math.max(0, columns[k] - least)) / spare : 0));
+  for (const k of GIVES_ROOM) out[k] = Math.floor(columns[k] - (spare > 0 ? (cut * Math.max(0, columns[k] - least)) / spare : 0));
   return out;
 }
