@@ -50,4 +50,7 @@ describe('columns on a narrow view', () => {
   ])('%s', (_, room, out) => {
     expect(squeezed(wide, room, 72)).toEqual(out);
   });
+  it('keeps the coin column no narrower than its floor, the grid giving the rest', () => {
+    expect(squeezed(wide, 100, 72, { coin: 150 })).toEqual({ coin: 150, result: 80, position: 200, grid: 72, exit: 100 });
+  });
 });

@@ -100,20 +100,29 @@ export function coinColumns(running: readonly RunningRow[], notResumed: readonly
 }
 
 // Columns that together need more room than `room` give it up in proportion
-// to their widths, each down to no less than `least` (its badges and chips
-// then end in an ellipsis), as a browser's table squeezes its columns. Only
+// to their widths, each down to no less than `least` or its own floor (its
+// badges and chips then end in an ellipsis), as a browser's table squeezes its columns. Only
 // the coin and grid columns give room: a result, an average price or a stop
 // cut short would read as another figure, so those columns keep their width,
 // and what still does not fit scrolls sideways.
 const GIVES_ROOM: readonly (keyof CoinColumns)[] = ['coin', 'grid'];
 
-export function squeezed(columns: CoinColumns, room: number, least: number): CoinColumns {
+export function squeezed(columns: CoinColumns, room: number, least: number, floors: Partial<CoinColumns> = {}): CoinColumns {
   const keys = Object.keys(columns) as (keyof CoinColumns)[];
   const total = keys.reduce((sum, k) => sum + columns[k], 0);
   if (total <= room) return columns;
-  const spare = GIVES_ROOM.reduce((sum, k) => sum + Math.max(0, columns[k] - least), 0);
+  const give = (k: keyof CoinColumns) => Math.max(0, columns[k] - Math.max(least, floors[k] ?? 0));
+  const spare = GIVES_ROOM.reduce((sum, k) => sum + give(k), 0);
   const cut = Math.min(total - room, spare);
   const out = { ...columns };
-  for (const k of GIVES_ROOM) out[k] = Math.floor(columns[k] - (spare > 0 ? (cut * Math.max(0, columns[k] - least)) / spare : 0));
+  for (const k of GIVES_ROOM) out[k] = Math.floor(columns[k] - (spare > 0 ? (cut * give(k)) / spare : 0));
   return out;
+}
+
+// The coin column's floor: its symbols whole, since a symbol cut short names
+// another coin.
+export function symbolsWidth(heads: readonly { symbol: string }[], measure: Measure): number {
+  let widest = 0;
+  for (const h of heads) widest = Math.max(widest, measure(baseSymbol(h.symbol), 'bodyBold'));
+  return Math.ceil(widest) + CELL_PADDING;
 }
