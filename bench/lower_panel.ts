@@ -75,11 +75,20 @@ function journalPage(args: Record<string, unknown>) {
   return { trades: page, has_more: start + page.length < JOURNAL.length };
 }
 
-// Settles the held `daemon_coins` call and times it until the frame after the rows are in.
-async function paintTime(page: Page, reply: unknown, rows: number): Promise<number> {
+interface PaintTimes {
+  painted: number; // the reply to the end of the frame that first draws the rows
+  frameAfter: number; // and to the end of the frame after that one
+}
+
+// Settles the held `daemon_coins` call and times it until the rows are drawn.
+// The page looks for them at the start of each frame; the frame in which it
+// first finds them draws them, and a task queued from its animation frame
+// callback runs once that frame's paint is done. (Until now the figure ran to
+// the end of the frame after that one, a frame late: it is printed beside.)
+async function paintTime(page: Page, reply: unknown, rows: number): Promise<PaintTimes> {
   return page.evaluate(
     ([value, expected]) =>
-      new Promise<number>((done) => {
+      new Promise<PaintTimes>((done) => {
         const w = window as unknown as Record<string, unknown>;
         const id = ((w.__talvorHeld ?? {}) as Record<string, number[]>).daemon_coins!.shift()!;
         const begin = performance.now();
@@ -89,7 +98,10 @@ async function paintTime(page: Page, reply: unknown, rows: number): Promise<numb
         const look = () => {
           const rows = Number(document.querySelector('[data-test="coins-table"]')?.getAttribute('aria-rowcount') ?? 0) - 1;
           if (rows >= (expected as number) && document.querySelector('[data-test="coin-row"]')) {
-            requestAnimationFrame(() => setTimeout(() => done(performance.now() - begin), 0));
+            setTimeout(() => {
+              const painted = performance.now() - begin;
+              requestAnimationFrame(() => setTimeout(() => done({ painted, frameAfter: performance.now() - begin }), 0));
+            }, 0);
           } else requestAnimationFrame(look);
         };
         look();
@@ -253,7 +265,10 @@ async function main(): Promise<void> {
   const cycles = new Set(JOURNAL.map((t) => t.cycle_id)).size;
   const bare = await bareScroll(env.browser, box, cycles);
   const perFrame = (tasks: Tasks, frames: number[]) => (tasks.cpuMs / frames.length).toFixed(1);
-  console.log(`paint: ${COINS} coins over 3 connections (${shown} in the list, ${drawn} drawn) from the reply to the painted frame: ${paint.toFixed(1)} ms`);
+  console.log(
+    `paint: ${COINS} coins over 3 connections (${shown} in the list, ${drawn} drawn) from the reply to the painted frame: ${paint.painted.toFixed(1)} ms ` +
+      `(to the end of the frame after it: ${paint.frameAfter.toFixed(1)} ms)`,
+  );
   console.log(`refresh: ${changed.size} coins changed, longest main-thread task ${refresh.toFixed(1)} ms`);
   console.log(
     `journal: ${TRADES} trades, ${pages} pages fetched, ${records} at the end, scrolled in ${frames.length} frames, ` +
