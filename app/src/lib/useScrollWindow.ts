@@ -10,6 +10,17 @@ import { itemRange, type ItemRange } from './scrollWindow';
 // shows a blank band, few enough that each frame lays out little.
 const OVERSCAN = 6;
 
+// Asks for `then` once the frame being drawn now is on the screen: the next
+// animation frame comes before that frame's paint, a task queued from it after.
+function afterThisFrame(then: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => (timer = setTimeout(then, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
 export interface ScrollWindow {
   range: ComputedRef<ItemRange>;
   // The scrolling area's inner width, for a list that fits its columns to it.
@@ -33,11 +44,26 @@ export function useScrollWindow(
   // Measured when the area or what holds the list changes size, never while drawing.
   const listTop = ref(0);
   const focused = ref<string | null>(null);
+  // A list that comes to hold items draws those in view first and the ones
+  // beyond the edges a frame later, so the first frame a user waits for
+  // lays out and paints only what shows.
+  const overscan = ref(0);
+  let widen: (() => void) | null = null;
+  watch(
+    () => offsets.value.length > 1,
+    (holds) => {
+      widen?.();
+      widen = null;
+      if (!holds) overscan.value = 0;
+      else if (overscan.value === 0) widen = afterThisFrame(() => (overscan.value = OVERSCAN));
+    },
+    { immediate: true },
+  );
 
   const range = computed<ItemRange>((before) => {
     const top = scrollTop.value - listTop.value;
     const keep = focused.value === null ? null : indexOf(focused.value);
-    const next = itemRange(offsets.value, top, top + (viewHeight.value || 600), OVERSCAN, keep !== null && keep >= 0 ? keep : null);
+    const next = itemRange(offsets.value, top, top + (viewHeight.value || 600), overscan.value, keep !== null && keep >= 0 ? keep : null);
     const same =
       before !== undefined &&
       before.before === next.before &&
@@ -73,6 +99,7 @@ export function useScrollWindow(
     follow();
   });
   onBeforeUnmount(() => {
+    widen?.();
     scroller.value?.removeEventListener('scroll', onScroll);
     resize?.disconnect();
   });
