@@ -1,22 +1,31 @@
 // The floor under the sweep results' scroll figures: a bare page in the same
 // chromium (software compositing) with a scrolling box of the results table's
 // size, as tall as 100,000 rows of 28 px, scrolled at 2,000 px a frame as the
-// results benchmark scrolls it, with none of the interface in it. Three
+// results benchmark scrolls it, with none of the interface in it. Four
 // rounds: the page standing still, the scroll moving a block of 25 plain rows
-// along, and the same with a canvas of the rows' texts redrawn every frame.
-// What the bare page misses, no table can win back. Run with bench/scroll_floor.
+// along, the same with a canvas of the rows' texts redrawn every frame, and
+// that once more with the box's corners rounded inside a dialog that clips
+// its content to rounded corners of its own (nested rounded clips, which
+// chromium's software compositor draws through a masked layer every frame).
+// What the bare page misses, no table can win back. Run with bench/scroll_floor;
+// TRACE=file keeps the chromium trace of the canvas round without rounded clips.
+import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import { launchChromium } from '../app/browser/harness';
+import { TRACE_CATEGORIES } from './chromeTrace';
 
 const FRAME_MS = 16.7;
 const MISSED_MS = 25;
 
 // The page: the results dialog's scroll box (1212 × 622 at a 1280 × 820
-// view), a sticky head, 25 rows of 21 cells and a pinned actions cell each,
+// view) in a dialog's place, a sticky head, 25 rows of 21 cells and a pinned actions cell each,
 // and a canvas over them, moved as one block to where the view is.
 const PAGE = `<!doctype html><meta charset="utf-8"><style>
   body { margin: 0; background: #1c1d21; color: #e6e6e6; font: 12px sans-serif; font-variant-numeric: tabular-nums; }
-  #box { position: absolute; left: 34px; top: 158px; width: 1212px; height: 622px; overflow: auto; border: 1px solid #333; }
+  #dlg { position: absolute; left: 17px; top: 24px; width: 1246px; height: 772px; background: #24262b; }
+  #box { position: absolute; left: 17px; top: 134px; width: 1212px; height: 622px; overflow: auto; border: 1px solid #333; }
+  .rounded#dlg { border-radius: 12px; overflow: hidden; }
+  .rounded #box { border-radius: 8px; }
   #head { position: sticky; top: 0; z-index: 2; height: 24px; background: #24262b; border-bottom: 1px solid #333; }
   #body { position: relative; contain: size layout style; }
   #drawn { will-change: transform; }
@@ -25,9 +34,9 @@ const PAGE = `<!doctype html><meta charset="utf-8"><style>
   .cell { flex: none; width: 60px; }
   .act { flex: none; width: 52px; position: sticky; right: 0; z-index: 2; background: #24262b; }
 </style>
-<div id="box"><div id="grid" style="width: 1404px"><div id="head"></div>
+<div id="dlg"><div id="box"><div id="grid" style="width: 1404px"><div id="head"></div>
 <div id="body" style="height: ${100_000 * 28}px"><div id="drawn"><canvas width="1212" height="700" style="width:1212px;height:700px"></canvas><div id="rows"></div></div></div>
-</div></div>`;
+</div></div></div>`;
 
 interface Gaps {
   gaps: number[];
@@ -93,5 +102,9 @@ const page = await browser.newPage({ viewport: { width: 1280, height: 820 } });
 await page.setContent(PAGE);
 console.log(describe('standing still', await round(page, 'still')));
 console.log(describe('scrolled, rows moved', await round(page, 'move')));
+if (process.env.TRACE) await browser.startTracing(page, { categories: TRACE_CATEGORIES });
 console.log(describe('scrolled, rows moved and the canvas redrawn', await round(page, 'canvas')));
+if (process.env.TRACE) writeFileSync(process.env.TRACE, await browser.stopTracing());
+await page.evaluate(() => document.getElementById('dlg')!.classList.add('rounded'));
+console.log(describe('the same inside nested rounded clips', await round(page, 'canvas')));
 await browser.close();
