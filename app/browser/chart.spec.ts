@@ -14,6 +14,7 @@ afterAll(async () => env?.close());
 
 interface Probe {
   linePrices(): number[];
+  badgeTexts(): string[];
   priceToY(price: number): number | null;
   marks(): number;
   drawings(): number;
@@ -260,12 +261,23 @@ describe('live candles', () => {
   });
 });
 
-describe('theme and countdown', () => {
+describe('theme, language and countdown', () => {
   it('re-colours the chart when the theme changes', async () => {
     const app = await openChart();
     const dark = await probe(app, (p) => p.upColour());
     await app.page.emulateMedia({ colorScheme: 'light' });
     await expect.poll(() => probe(app, (p) => p.upColour())).not.toBe(dark);
+    await app.close();
+  });
+
+  it('names its lines in the language the user switches to, at once', async () => {
+    const app = await openChart();
+    expect(await probe(app, (p) => p.badgeTexts())).toContain('стоп');
+    await app.page.locator('.terminal__gear').click();
+    await app.page.locator('[data-test="settings-tab-app"]').click();
+    await app.page.locator('[data-test="locale-en"]').click();
+    await expect.poll(() => probe(app, (p) => p.badgeTexts())).toContain('stop');
+    expect(await probe(app, (p) => p.badgeTexts())).not.toContain('стоп');
     await app.close();
   });
 
