@@ -140,8 +140,13 @@ export async function timeToInteractive(page: Page): Promise<{ equity: number; b
   });
 }
 
+// By wall time, as the goal reads, and by the thread's own CPU time, which a
+// busy machine's other work does not lengthen.
 function frameLine(m: Measured): string {
-  return `${m.name}: ${m.tasks} main-thread tasks, longest ${m.longestMs.toFixed(1)} ms, over 16 ms: ${m.overFrame}; trace ${m.path}`;
+  return (
+    `${m.name}: ${m.tasks} main-thread tasks, longest ${m.longestMs.toFixed(1)} ms, over 16 ms: ${m.overFrame}` +
+    ` (by CPU time: longest ${m.longestCpuMs.toFixed(1)} ms, over 16 ms: ${m.overFrameCpu}); trace ${m.path}`
+  );
 }
 
 async function main(): Promise<void> {

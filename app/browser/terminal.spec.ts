@@ -20,12 +20,11 @@ async function openTerminal(extra: Scenario = {}, options: OpenOptions = {}): Pr
   return app;
 }
 
-// The terminal after its start: the sync has picked a symbol and charted it,
-// and the start's own chart load (the second) has been asked for.
+// The terminal after its start: the sync has picked a symbol and charted it.
 async function charted(extra: Scenario = {}, options: OpenOptions = {}): Promise<App> {
   const app = await openTerminal(extra, options);
   await header(app).waitFor();
-  await expect.poll(() => app.callsOf('daemon_klines').length).toBeGreaterThanOrEqual(2);
+  await expect.poll(() => app.callsOf('daemon_klines').length).toBeGreaterThanOrEqual(1);
   await header(app).waitFor();
   await quiet(app, 'daemon_klines');
   return app;
@@ -69,8 +68,10 @@ describe('start-up', () => {
     ].map((cmd) => firstIndex(app, cmd));
     expect(order).toEqual([...order].sort((a, b) => a - b));
     expect(app.callsOf('daemon_exchange_keys_status').map((c) => c.args)).toEqual([{ connection: 0 }, { connection: 1 }]);
-    expect(app.callsOf('daemon_klines')[0]!.args).toEqual({ symbol: 'BTCUSDT', interval: '5', limit: 600, refresh: false, connection: 0 });
-    expect(app.callsOf('live_watch_chart')[0]!.args).toEqual({ symbol: 'BTCUSDT', interval: '5', connection: 0 });
+    // Charted once (older pages aside): the start does not load again what its sync has just loaded.
+    const latest = app.callsOf('daemon_klines').filter((c) => c.args.endMs === undefined);
+    expect(latest.map((c) => c.args)).toEqual([{ symbol: 'BTCUSDT', interval: '5', limit: 600, refresh: false, connection: 0 }]);
+    expect(app.callsOf('live_watch_chart').map((c) => c.args)).toEqual([{ symbol: 'BTCUSDT', interval: '5', connection: 0 }]);
 
     const coins = app.callsOf('daemon_coins').length;
     const sessions = app.callsOf('session_status').length;

@@ -7,6 +7,7 @@ import {
   type ChartOptions,
   type DeepPartial,
   type IChartApi,
+  type Time,
   type UTCTimestamp,
 } from 'lightweight-charts';
 import { localeTag } from '../i18n';
@@ -15,13 +16,13 @@ import { crosshairTimeFormatter } from './crosshairTime';
 
 // A price chart in `host`, coloured by the theme in force.
 export function createPriceChart(host: HTMLElement, rightOffset: number): IChartApi {
-  const timeText = crosshairTimeFormatter(localeTag());
+  const texts = chartLocalization();
   // The platform's first month name takes it several milliseconds (it sets up
   // its date patterns); asked for now, in a task of its own, it no longer
   // stalls the frame in which the crosshair first appears.
-  setTimeout(() => timeText(Math.floor(Date.now() / 1000) as UTCTimestamp), 0);
+  setTimeout(() => texts.timeFormatter(Math.floor(Date.now() / 1000) as UTCTimestamp), 0);
   const chart = createChart(host, {
-    localization: { locale: localeTag(), timeFormatter: timeText },
+    localization: texts,
     // The library's licence asks for its credit; its logo stays in the corner.
     layout: { attributionLogo: true },
     // No conflation of thin bars: at the half-pixel bar spacing the scale
@@ -32,6 +33,12 @@ export function createPriceChart(host: HTMLElement, rightOffset: number): IChart
   });
   chart.applyOptions(chartTheme());
   return chart;
+}
+
+// The chart's own texts (its crosshair time, its numbers) in the language in
+// force; applied again when the user switches language.
+export function chartLocalization(): { locale: string; timeFormatter: (time: Time) => string } {
+  return { locale: localeTag(), timeFormatter: crosshairTimeFormatter(localeTag()) };
 }
 
 export function chartTheme(): DeepPartial<ChartOptions> {

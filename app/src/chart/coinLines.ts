@@ -62,6 +62,11 @@ export class CoinLines {
     return this.lines.map((l) => l.line.options().price);
   }
 
+  // The badges' texts, for the same probe.
+  badgeTexts(): string[] {
+    return this.badgeList.map((b) => b.text);
+  }
+
   clear(): void {
     const hadLines = this.lines.length > 0;
     for (const { line } of this.lines) this.series.removePriceLine(line);

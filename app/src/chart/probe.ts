@@ -11,6 +11,7 @@ declare global {
 
 export interface ChartProbe {
   linePrices(): number[];
+  badgeTexts(): string[];
   priceToY(price: number): number | null;
   timeToX(time: number): number | null;
   marks(): number;

@@ -277,6 +277,12 @@ export const useMarketStore = defineStore('market', () => {
     }
   }
 
+  // How many chart loads have been asked for so far, so a caller can tell
+  // whether something it awaited has already charted the symbol.
+  function chartLoadsAsked(): number {
+    return chartGeneration;
+  }
+
   // The candles of an older page that lie before the series.
   function before(page: WireKline[]): WireKline[] {
     const first = candles.value[0]!.start_ts_ms;
@@ -431,6 +437,7 @@ export const useMarketStore = defineStore('market', () => {
     addSymbol,
     removeSymbol,
     loadChart,
+    chartLoadsAsked,
     loadOlder,
     ensureHistory,
     loadTick,

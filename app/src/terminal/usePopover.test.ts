@@ -27,6 +27,16 @@ describe('chip pop-over', () => {
     unmount();
   });
 
+  it('closes when focus leaves it straight after opening', () => {
+    const { result, unmount } = withSetup(() => usePopover(ref(false), 400));
+    result.setAnchor(anchorAt(10, 50));
+    result.toggle();
+    const elsewhere = anchorAt(600, 650);
+    elsewhere.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
+    expect(result.open.value).toBe(false);
+    unmount();
+  });
+
   it('spans the screen on phones and closes on Escape, a press outside or unmounting', async () => {
     const { result, unmount } = withSetup(() => usePopover(ref(true), 400));
     const anchor = anchorAt(10, 50);

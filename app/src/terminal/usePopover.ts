@@ -12,7 +12,6 @@ export function usePopover(phone: Ref<boolean>, width: number, align: 'left' | '
   const panel = ref<HTMLElement | null>(null);
   const top = ref(0);
   const left = ref(0);
-  let armTimer: ReturnType<typeof setTimeout> | undefined;
 
   const style = computed<CSSProperties>(() =>
     phone.value
@@ -51,14 +50,14 @@ export function usePopover(phone: Ref<boolean>, width: number, align: 'left' | '
     open.value = true;
     place();
     void nextTick(place);
-    // From the next tick, so the press that opened it does not close it.
-    armTimer = setTimeout(() => listen(true), 0);
+    // At once: the press or key that opened it has already been dispatched, and
+    // a Tab straight after opening must still find the panel listening.
+    listen(true);
   }
 
   function close(): void {
     if (!open.value) return;
     open.value = false;
-    clearTimeout(armTimer);
     listen(false);
   }
 
