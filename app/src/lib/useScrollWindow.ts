@@ -4,22 +4,12 @@
 // table body, a block), whose offset in its positioned parent, which starts
 // at the top of the scrolling area, is where the items start.
 import { computed, onBeforeUnmount, onMounted, ref, watch, type ComputedRef, type Ref } from 'vue';
+import { afterNextPaint } from './afterPaint';
 import { itemRange, type ItemRange } from './scrollWindow';
 
 // Items drawn beyond each edge of the view: enough that a fast scroll never
 // shows a blank band, few enough that each frame lays out little.
 const OVERSCAN = 6;
-
-// Asks for `then` once the frame being drawn now is on the screen: the next
-// animation frame comes before that frame's paint, a task queued from it after.
-function afterThisFrame(then: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const frame = requestAnimationFrame(() => (timer = setTimeout(then, 0)));
-  return () => {
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
-}
 
 export interface ScrollWindow {
   range: ComputedRef<ItemRange>;
@@ -55,7 +45,7 @@ export function useScrollWindow(
       widen?.();
       widen = null;
       if (!holds) overscan.value = 0;
-      else if (overscan.value === 0) widen = afterThisFrame(() => (overscan.value = OVERSCAN));
+      else if (overscan.value === 0) widen = afterNextPaint(() => (overscan.value = OVERSCAN));
     },
     { immediate: true },
   );
