@@ -11,7 +11,8 @@ export interface TraceEvent {
 }
 
 // CPU_PROFILE=1 adds V8's sampling profiler, so the traces show which
-// functions the long tasks spent their time in (it slows the page down).
+// functions the long tasks spent their time in (it slows the page down);
+// V8_COMPILE=1 adds the engine's compiling and the compositor's own events.
 export const TRACE_CATEGORIES = [
   'toplevel',
   'devtools.timeline',
@@ -20,6 +21,7 @@ export const TRACE_CATEGORIES = [
   'v8.execute',
   '__metadata',
   ...(process.env.CPU_PROFILE ? ['disabled-by-default-v8.cpu_profiler'] : []),
+  ...(process.env.V8_COMPILE ? ['v8', 'disabled-by-default-v8.compile', 'cc', 'disabled-by-default-cc.debug'] : []),
 ];
 
 // The renderer's main thread: the one named CrRendererMain that ran the most tasks.

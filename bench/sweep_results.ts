@@ -55,6 +55,9 @@ async function main(): Promise<void> {
     // Every row passes, so all of them are paged through.
     storage: { 'talvor.sweep.results.filters': JSON.stringify({ v: 1, flags: { profit: false }, ranges: [] }) },
     path: '/browser/fixtures/lab.html?symbol=BTCUSDT&interval=15',
+    // The page's own clock: its animation frames are chromium's frames. On the
+    // test clock they are timers 16 ms apart that no frame paces.
+    clock: 'real',
   });
   const page = app.page;
   page.setDefaultTimeout(120_000);

@@ -24,6 +24,8 @@ export async function buildBundle(builds: Builds): Promise<void> {
     build: {
       outDir,
       emptyOutDir: true,
+      // SOURCEMAP=1 names the minified functions of a benchmark's profile.
+      sourcemap: !!process.env.SOURCEMAP,
       rollupOptions: {
         input: {
           index: join(root, 'index.html'),

@@ -52,6 +52,27 @@ describe('the chart', () => {
     await app.screenshot('chart-position');
     await app.close();
   });
+
+  // Once loaded, the chart passes an unseen pointer over itself: the head must
+  // still read the last candle, and the user's first hover must show the
+  // crosshair (its time on the time axis) and read the hovered bar.
+  it('shows the crosshair and the hovered bar on the first hover', async () => {
+    const app = await openChart();
+    const lastClose = app.page.locator('[data-test="last-close"]');
+    const last = CANDLES[CANDLES.length - 1]!;
+    const hovered = CANDLES.slice(0, -1).findLast((c) => c.close.toFixed(1) !== last.close.toFixed(1))!;
+    await app.page.waitForTimeout(300);
+    expect(await lastClose.textContent()).toBe(`C ${last.close.toFixed(1)}`);
+    const box = (await app.page.locator('[data-test="chart-host"]').boundingBox())!;
+    const x = await app.page.evaluate((t) => (window as unknown as { __talvorChartProbe: { timeToX(t: number): number | null } }).__talvorChartProbe.timeToX(t), hovered.start_ts_ms / 1000);
+    const timeAxis = { x: box.x + x! - 50, y: box.y + box.height - 26, width: 100, height: 24 };
+    const axisBefore = await app.page.screenshot({ clip: timeAxis });
+    await app.page.mouse.move(box.x + x!, box.y + 120);
+    await expect.poll(() => lastClose.textContent()).toBe(`C ${hovered.close.toFixed(1)}`);
+    await expect.poll(async () => (await app.page.screenshot({ clip: timeAxis })).equals(axisBefore)).toBe(false);
+    expect(app.pageErrors).toEqual([]);
+    await app.close();
+  });
 });
 
 const onTick = (price: number) => Math.abs(Math.round(price * 10) / 10 - price) < 1e-9;

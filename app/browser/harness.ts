@@ -71,7 +71,21 @@ export async function startEnvironment(): Promise<Environment> {
   const dist = process.env.TALVOR_BROWSER_DIST;
   if (!dist) throw new Error('TALVOR_BROWSER_DIST is not set: run the browser tests through npm run test:browser');
   const site = await serveBundle(dist);
-  const browser = await chromium.launch({
+  const browser = await launchChromium();
+  return {
+    browser,
+    site,
+    async close() {
+      await browser.close();
+      await site.close();
+    },
+  };
+}
+
+// Debian's chromium as the tests and benchmarks run it: headless, software
+// compositing, nothing reaching out to the network by itself.
+export function launchChromium(): Promise<Browser> {
+  return chromium.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     args: [
       '--headless',
@@ -84,14 +98,6 @@ export async function startEnvironment(): Promise<Environment> {
       '--disable-sync',
     ],
   });
-  return {
-    browser,
-    site,
-    async close() {
-      await browser.close();
-      await site.close();
-    },
-  };
 }
 
 export interface OpenOptions {

@@ -329,6 +329,24 @@ describe('saving rows to the Lab', () => {
     await app.close();
   });
 
+  it('saves the row a star stands beside once the table has scrolled', async () => {
+    const app = await openResults({ lab_save: reply({ favorite_id: 73, report_id: null }) });
+    await app.page.locator('[data-row="0"]').waitFor();
+    await app.page.locator('[data-test="results-scroll"]').evaluate((el) => (el.scrollTop = 40 * 28));
+    const row = app.page.locator('[data-row="45"]');
+    const cell = async (col: string) => Number((await row.locator(`[data-col="${col}"]`).textContent())?.trim());
+    // The page's own copies of the texts are written once the view stands still.
+    await expect.poll(() => cell('orders')).toBeGreaterThan(0);
+    const drawn = { dca_orders: await cell('orders'), dca_coverage_pct: await cell('coverage_pct'), dca_multiplier_pct: await cell('multiplier_pct') };
+
+    await row.locator('[data-test="save"]').click();
+    await expect.poll(() => app.callsOf('lab_save').length).toBe(1);
+    expect((app.callsOf('lab_save')[0]!.args.combo as { params: Record<string, unknown> }).params).toMatchObject(drawn);
+    await expect.poll(() => row.locator('[data-test="save"]').getAttribute('aria-pressed')).toBe('true');
+    settled(app);
+    await app.close();
+  });
+
   it('disables saving on a reinvesting sweep and refuses a power out of range', async () => {
     const app = await openResults({}, { request: { ...resultsRequest, reinvest: true, reinvest_pct: 50 } });
     await expect.poll(() => status(app).textContent()).toContain('with 50% reinvest');

@@ -241,19 +241,21 @@ const proto::InstrumentView* DaemonState::find_instrument(const std::string& sym
   return nullptr;
 }
 
-double DaemonState::price_of(const std::string& symbol) const {
+MarketPath DaemonState::market_of(const std::string& symbol) const {
   const auto* known = find_instrument(symbol);
-  const double base = known ? known->last_price.value_or(100.0) : 100.0;
-  return MarketPath(symbol, base).price_at(now_ms);
+  return MarketPath(symbol, known ? known->last_price.value_or(100.0) : 100.0);
+}
+
+double DaemonState::price_of(const std::string& symbol) const {
+  return market_of(symbol).price_at(now_ms);
 }
 
 std::vector<proto::WireKline> DaemonState::klines(const std::string& symbol,
                                                   std::int64_t interval_ms, std::uint32_t limit,
                                                   std::int64_t end_ms) const {
   std::vector<proto::WireKline> out;
-  const auto* known = find_instrument(symbol);
-  if (known == nullptr || interval_ms <= 0) return out;
-  const MarketPath path(symbol, known->last_price.value_or(100.0));
+  if (find_instrument(symbol) == nullptr || interval_ms <= 0) return out;
+  const MarketPath path = market_of(symbol);
   const std::int64_t last_start = (end_ms / interval_ms - 1) * interval_ms;
   for (std::uint32_t i = limit; i > 0; --i) {
     const std::int64_t start = last_start - static_cast<std::int64_t>(i - 1) * interval_ms;

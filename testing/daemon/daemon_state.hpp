@@ -99,6 +99,9 @@ class DaemonState {
                      const std::vector<std::int64_t>& fill_times = {});
 
   const proto::InstrumentView* find_instrument(const std::string& symbol) const;
+  // The market of a symbol: every price, candle and ticker of it comes from
+  // this one path, so they all agree.
+  MarketPath market_of(const std::string& symbol) const;
   // The market's price of a symbol now.
   double price_of(const std::string& symbol) const;
   // Candles of a known symbol, one per interval, the last one ending before

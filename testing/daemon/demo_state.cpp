@@ -72,9 +72,7 @@ constexpr std::int64_t kLongestCycle = 6 * kDay;
 std::int64_t journal_cycles(DaemonState& state, Dice& dice, std::int64_t connection,
                             const proto::CoinConfig& config, std::int64_t from, std::int64_t to,
                             bool close_at_end = false) {
-  const auto* instrument = state.find_instrument(config.symbol);
-  const MarketPath market(config.symbol,
-                          instrument ? instrument->last_price.value_or(100.0) : 100.0);
+  const MarketPath market = state.market_of(config.symbol);
   const double notional = config.margin * config.leverage / config.orders;
   std::int64_t at = from + static_cast<std::int64_t>(dice.next() * kHour * 6) / kStep * kStep;
   std::int64_t after_last = from;
@@ -163,8 +161,7 @@ void place_position(DaemonState& state, proto::CoinStatusView& coin, std::uint32
   const GridLevels unit = grid_for(coin.config, 1.0);
   const std::size_t last = std::min<std::size_t>(filled, unit.prices.size()) - 1;
   const double entry = price / unit.prices[last] * 1.002;
-  const auto* instrument = state.find_instrument(coin.symbol);
-  const MarketPath market(coin.symbol, instrument ? instrument->last_price.value_or(100.0) : 100.0);
+  const MarketPath market = state.market_of(coin.symbol);
   const GridLevels grid = grid_for(coin.config, entry);
   const std::vector<double> filled_prices(
       grid.prices.begin(), grid.prices.begin() + static_cast<std::ptrdiff_t>(last + 1));

@@ -78,9 +78,8 @@ struct MarketFeed::Impl {
     std::optional<MarketPath> path;
     {
       std::lock_guard lock(state.mutex);
-      const auto* known = state.find_instrument(chart.symbol);
-      if (known == nullptr) return;
-      path.emplace(chart.symbol, known->last_price.value_or(100.0));
+      if (state.find_instrument(chart.symbol) == nullptr) return;
+      path.emplace(state.market_of(chart.symbol));
     }
     if (candle.start_ts_ms != 0 && start != candle.start_ts_ms) {
       send(proto::KlineEvent{chart.symbol, chart.interval,
@@ -105,12 +104,10 @@ struct MarketFeed::Impl {
     const std::string symbol = symbols[ticker_turn++ % symbols.size()];
     constexpr std::int64_t kDayMs = 86'400'000;
     const std::int64_t now = wall_ms();
-    double base;
-    {
+    const MarketPath path = [&] {
       std::lock_guard lock(state.mutex);
-      base = state.price_of(symbol);
-    }
-    const MarketPath path(symbol, base);
+      return state.market_of(symbol);
+    }();
     const double price = path.price_at(now);
     const double day_ago = path.price_at(now - kDayMs);
     send(proto::TickerEvent{symbol, price, price / day_ago - 1});

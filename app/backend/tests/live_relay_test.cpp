@@ -2,6 +2,7 @@
 // watch the other way, against the stand-in's /v1/ws over real TLS.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "live_fixture.hpp"
@@ -139,6 +140,51 @@ TEST_F(LiveRelay, TheStandInsLiveCandleContinuesItsHistory) {
   const std::vector<talvor::proto::WireKline> front(history->klines.begin(),
                                                     history->klines.begin() + 20);
   EXPECT_EQ(page->klines, front);
+}
+
+// The watch list's price and the chart's live candle are one market: a ticker
+// of the charted symbol is the close of its live candle at that moment (the
+// market moves well under 0.2 % between two events a few milliseconds apart).
+TEST_F(LiveRelay, TheStandInsTickerIsItsLiveCandlesPrice) {
+  using talvor::proto::KlineEvent;
+  using talvor::proto::TickerEvent;
+  {
+    // The stand-in's clock at an hour when the market stands well away from
+    // the instrument's listed price, so a price that starts from the wrong
+    // one of the two shows.
+    auto& state = standin_.state();
+    std::lock_guard lock(state.mutex);
+    const double listed = state.find_instrument("BTCUSDT")->last_price.value_or(100.0);
+    std::int64_t at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    while (std::abs(state.market_of("BTCUSDT").price_at(at) / listed - 1) < 0.01) at -= 3'600'000;
+    state.now_ms = at;
+  }
+  talvor::standin::MarketFeed market(standin_.state(), standin_.live(), {.events_per_second = 200});
+  ASSERT_EQ(call("live_connect"), (Answer{true, "null"}));
+  ASSERT_TRUE(wait_events("live://status", 1));
+  ASSERT_EQ(call("live_watch_chart", R"({"symbol":"BTCUSDT","interval":"1"})"),
+            (Answer{true, "null"}));
+  // Each BTCUSDT ticker beside the live candle sent just before it.
+  std::vector<std::pair<double, double>> pairs;
+  const auto pair_up = [&](const std::vector<BareHost::Event>& events) {
+    pairs.clear();
+    std::optional<double> close;
+    for (const auto& [name, payload] : events) {
+      const auto event = talvor::json::from_text<talvor::proto::WsServerEvent>(payload);
+      if (!event) continue;
+      if (const auto* kline = std::get_if<KlineEvent>(&*event); kline != nullptr) {
+        close = kline->candle.close;
+      } else if (const auto* ticker = std::get_if<TickerEvent>(&*event);
+                 ticker != nullptr && ticker->symbol == "BTCUSDT" && close) {
+        pairs.emplace_back(ticker->last_price.value_or(0), *close);
+      }
+    }
+    return pairs.size() >= 3;
+  };
+  ASSERT_TRUE(host_.wait_for(pair_up, std::chrono::seconds(30)));
+  for (const auto& [ticker, close] : pairs) EXPECT_NEAR(ticker / close, 1.0, 0.002);
 }
 
 // The symbol by Unicode's full upper-case mapping; the connection as given.

@@ -6,10 +6,17 @@ import { localeTag } from './index';
 const numberFormats = new Map<string, Intl.NumberFormat>();
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
 
+// A caller formatting many numbers alike (a table's cells) passes one options
+// object it never changes, found here without writing its options out as a key.
+const byOptions = new WeakMap<Intl.NumberFormatOptions, { tag: string; made: Intl.NumberFormat }>();
+
 function numberFormat(tag: string, options: Intl.NumberFormatOptions | undefined): Intl.NumberFormat {
+  const known = options && byOptions.get(options);
+  if (known && known.tag === tag) return known.made;
   const key = `${tag}|${JSON.stringify(options ?? {})}`;
   let made = numberFormats.get(key);
   if (!made) numberFormats.set(key, (made = new Intl.NumberFormat(tag, options)));
+  if (options) byOptions.set(options, { tag, made });
   return made;
 }
 

@@ -46,5 +46,11 @@ export function labSaves(keysOf: (favorites: FavoriteRecord[]) => Map<string, nu
     return outcome ?? null;
   }
 
-  return { saved, busy, error, load, toggle };
+  // Whether a row is saved, and whether its saving or removal is under way.
+  // Its key is worked out only when anything is saved or under way at all:
+  // a scroll draws new rows every frame, and their keys cost more than that.
+  const isSaved = (key: () => string) => saved.size > 0 && saved.has(key());
+  const isBusy = (key: () => string) => busy.any() && busy.is(key());
+
+  return { saved, busy, error, load, toggle, isSaved, isBusy };
 }

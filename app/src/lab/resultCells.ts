@@ -9,15 +9,20 @@ import type { RowView } from '../stores/sweep';
 export const DAY_MS = 86_400_000;
 export const DASH = '—';
 
+// The options of each number of decimals, made once: a scroll formats
+// hundreds of cells a frame.
+const DECIMALS: Intl.NumberFormatOptions[] = [];
+const SHORT: Intl.NumberFormatOptions = { maximumFractionDigits: 6 };
+
 // Locale digits, the minus sign U+2212 in place of a hyphen.
 export function num(value: number, decimals: number): string {
-  const text = formatNumber(value, { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
-  return text.replace('-', '−');
+  const options = (DECIMALS[decimals] ??= { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
+  return formatNumber(value, options).replace('-', '−');
 }
 
 // At most six decimals, no trailing zeros.
 export function shortNum(value: number): string {
-  return formatNumber(Number(value.toFixed(6)) + 0, { maximumFractionDigits: 6 }).replace('-', '−');
+  return formatNumber(Number(value.toFixed(6)) + 0, SHORT).replace('-', '−');
 }
 
 export function pct(value: unknown, decimals: number): string {
