@@ -197,6 +197,12 @@ describe('dialogs', () => {
       anchor: document.querySelector('[data-test="bottom-tip"]')!.getBoundingClientRect().top,
     }));
     expect(bottom.bubble).toBeLessThanOrEqual(bottom.anchor - 7);
+    // A click on the anchor puts its hint away though the pointer stays.
+    const hint = app.page.getByRole('tooltip', { name: 'Подсказка у левого края окна' });
+    await app.page.locator('[data-test="left-tip"]').hover();
+    await hint.waitFor();
+    await app.page.locator('[data-test="left-tip"]').click();
+    await hint.waitFor({ state: 'detached' });
     await app.close();
   });
 });

@@ -201,6 +201,9 @@ describe('archive', () => {
 
   it('disarms a removal after 4 seconds', async () => {
     const app = await openPanel({}, { clock: 'paused', storage: { 'archive:open': '1' } });
+    // The rows below the view come a frame after the first, which a paused
+    // clock holds back: the archive is scrolled to, as a user would.
+    await scrollPanel(app, 'end');
     const forget = app.page.locator('[data-test="archived-row"][data-id="7"] [data-test="forget"]');
     await forget.click();
     await app.page.clock.runFor(4_000);

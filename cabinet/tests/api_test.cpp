@@ -272,6 +272,16 @@ TEST_F(Api, LibraryEntriesAreCopiedIntoTheOwnLabOnce) {
   const auto page = value_of(run(api.library(token, 1, 50)));
   ASSERT_EQ(page.data.size(), 2u);
   EXPECT_FALSE(page.data[0].is_mine);
+  // Its return is the net profit on the setting's budget, as the user's own
+  // copy will show it, and per month over the days it was measured on.
+  for (const auto& e : page.data) {
+    const double budget = at(e.params.value, {"dca_budget_usdt"}).as_number().as_double();
+    const double months = static_cast<double>(e.optimization_period_days) / 30;
+    ASSERT_TRUE(e.net_profit.value && e.return_pct.value && e.return_pct_per_month.value);
+    EXPECT_NEAR(*e.return_pct.value, *e.net_profit.value / budget * 100, 1e-6);
+    EXPECT_NEAR(*e.return_pct_per_month.value, *e.return_pct.value / months, 1e-6);
+    EXPECT_NEAR(*e.profit_per_month.value, *e.net_profit.value / months, 1e-6);
+  }
   EXPECT_EQ(at(page.meta.value, {"last_page"}), json::Value(json::Number::of_unsigned(1)));
   const std::int64_t entry = page.data[0].favorite_id;
 

@@ -1,6 +1,7 @@
 // The stand-in's REST API under /api/v1/, for a signed-in user.
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "site.hpp"
 #include "site_util.hpp"
@@ -63,6 +64,13 @@ json::Value metric(const json::Value& snapshot, std::string_view key) {
 json::Value as_text(const json::Value& v) {
   if (v.kind() != json::Kind::Number) return json::Value();
   return json::Value(json::format_double(v.as_number().as_double()));
+}
+
+// A number member of an object, or none.
+std::optional<double> number_of(const json::Value& v, std::string_view key) {
+  const json::Value* found = member(v, key);
+  if (found == nullptr || found->kind() != json::Kind::Number) return std::nullopt;
+  return found->as_number().as_double();
 }
 
 json::Value identity_of(const json::Value& body) {
@@ -215,6 +223,13 @@ Response Site::library_page(const User& user, const std::map<std::string, std::s
   json::Value::Array data;
   for (const Favorite* f : page_of(published, page, per_page)) {
     const json::Value net = metric(f->snapshot, "net_profit");
+    // The figures a user's own copy of the setting shows: the net profit on
+    // the setting's budget, and both per 30 days of the period measured.
+    const double profit = number_of(f->snapshot, "net_profit").value_or(0);
+    const double budget = number_of(f->params, "dca_budget_usdt").value_or(0);
+    const double share = budget > 0 ? profit / budget * 100 : 0;
+    const double months = number_of(f->identity, "optimization_period_days").value_or(0) / 30;
+    const auto monthly = [&](double value) { return floating(months > 0 ? value / months : 0); };
     data.push_back(object({
         {"favorite_id", integer(f->id)},
         {"symbol", *member(f->identity, "symbol")},
@@ -226,10 +241,9 @@ Response Site::library_page(const User& user, const std::map<std::string, std::s
                                                 return other.params_hash == f->params_hash;
                                               }))},
         {"net_profit", as_text(net)},
-        {"profit_per_month",
-         floating(net.kind() == json::Kind::Number ? net.as_number().as_double() / 3 : 0)},
-        {"return_pct", "12.0"},
-        {"return_pct_per_month", floating(4)},
+        {"profit_per_month", monthly(profit)},
+        {"return_pct", json::format_double(share)},
+        {"return_pct_per_month", monthly(share)},
         {"win_rate_pct", metric(f->snapshot, "win_rate_pct")},
         {"max_drawdown_pct", metric(f->snapshot, "max_drawdown_pct")},
         {"is_mine", json::Value(copy_of(user, *f) != nullptr)},

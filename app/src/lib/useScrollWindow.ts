@@ -4,6 +4,7 @@
 // table body, a block), whose offset in its positioned parent, which starts
 // at the top of the scrolling area, is where the items start.
 import { computed, onBeforeUnmount, onMounted, ref, watch, type ComputedRef, type Ref } from 'vue';
+import { afterNextPaint } from './afterPaint';
 import { itemRange, type ItemRange } from './scrollWindow';
 
 // Items drawn beyond each edge of the view: enough that a fast scroll never
@@ -33,11 +34,26 @@ export function useScrollWindow(
   // Measured when the area or what holds the list changes size, never while drawing.
   const listTop = ref(0);
   const focused = ref<string | null>(null);
+  // A list that comes to hold items draws those in view first and the ones
+  // beyond the edges a frame later, so the first frame a user waits for
+  // lays out and paints only what shows.
+  const overscan = ref(0);
+  let widen: (() => void) | null = null;
+  watch(
+    () => offsets.value.length > 1,
+    (holds) => {
+      widen?.();
+      widen = null;
+      if (!holds) overscan.value = 0;
+      else if (overscan.value === 0) widen = afterNextPaint(() => (overscan.value = OVERSCAN));
+    },
+    { immediate: true },
+  );
 
   const range = computed<ItemRange>((before) => {
     const top = scrollTop.value - listTop.value;
     const keep = focused.value === null ? null : indexOf(focused.value);
-    const next = itemRange(offsets.value, top, top + (viewHeight.value || 600), OVERSCAN, keep !== null && keep >= 0 ? keep : null);
+    const next = itemRange(offsets.value, top, top + (viewHeight.value || 600), overscan.value, keep !== null && keep >= 0 ? keep : null);
     const same =
       before !== undefined &&
       before.before === next.before &&
@@ -73,6 +89,7 @@ export function useScrollWindow(
     follow();
   });
   onBeforeUnmount(() => {
+    widen?.();
     scroller.value?.removeEventListener('scroll', onScroll);
     resize?.disconnect();
   });

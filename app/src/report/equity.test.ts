@@ -6,11 +6,12 @@ import { monthLabels, monthRange, niceTicks, paddedRange, stackTags } from './eq
 import { equitySeries, seriesPoints, stepPath, thinPoints, valueAt, type EquitySeries, type ValuePoint } from './equitySeries';
 import { monthlyReturns, type MonthReturn } from './monthlyReturns';
 
-const columns = (points: ValuePoint[]): EquitySeries => ({
-  start: points[0]?.v ?? 0,
-  t: Float64Array.from(points.map((p) => p.t)),
-  v: Float64Array.from(points.map((p) => p.v)),
-  length: points.length,
+const columns = ([first, ...rest]: ValuePoint[]): EquitySeries => ({
+  start: first!.v,
+  first: first!,
+  t: Float64Array.from(rest.map((p) => p.t)),
+  v: Float64Array.from(rest.map((p) => p.v)),
+  length: rest.length + 1,
 });
 
 describe('the equity series', () => {

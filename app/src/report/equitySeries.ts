@@ -10,46 +10,47 @@ export interface ValuePoint {
   v: number;
 }
 
-// Times and values in two columns: a year of minute points as objects would
-// cost the page more in allocation and collection than everything else it
-// does to open a report.
+// The first point, then the others as times and values in two columns: a
+// year of minute points as objects would cost the page more in allocation and
+// collection than everything else it does to open a report. The columns are
+// the report's own where its points are in order, as a run writes them: a
+// copy of them would fill megabytes of fresh memory for nothing.
 export interface EquitySeries {
   start: number;
-  t: Float64Array;
+  first: ValuePoint; // at the first bar: the starting capital, or the run's own point there
+  t: Float64Array; // the points after the first
   v: Float64Array;
-  length: number;
+  length: number; // the first point and the ones after it
 }
 
 export function equitySeries(report: ReportPayload): EquitySeries {
   const start = startingCapital(report);
   const { ts_ms: times, equity: values } = report.equity;
-  const t = new Float64Array(times.length + 1);
-  const v = new Float64Array(times.length + 1);
-  t[0] = report.first_bar_ms;
-  v[0] = start;
+  const first = { t: report.first_bar_ms, v: start };
   if (strictlyRising(times)) {
-    // As a run writes them: the columns copied whole, past any points before
-    // the first bar, a point at the first bar taking the start's place.
+    // Past any points before the first bar; a point at the first bar takes
+    // the start's place.
     let from = 0;
-    while (from < times.length && times[from]! < t[0]!) from++;
-    if (times[from] === t[0]) v[0] = values[from++]!;
-    t.set(times.subarray(from), 1);
-    v.set(values.subarray(from), 1);
-    return { start, t, v, length: times.length - from + 1 };
+    while (from < times.length && times[from]! < first.t) from++;
+    if (times[from] === first.t) first.v = values[from++]!;
+    return { start, first, t: times.subarray(from), v: values.subarray(from), length: times.length - from + 1 };
   }
+  const t = new Float64Array(times.length);
+  const v = new Float64Array(times.length);
   const order = Array.from(times, (_, k) => k).sort((a, b) => times[a]! - times[b]! || a - b);
-  let length = 1;
+  let length = 0;
   for (const i of order) {
     const time = times[i]!;
-    if (time < t[0]!) continue;
-    if (time === t[length - 1]) v[length - 1] = values[i]!;
+    if (time < first.t) continue;
+    if (time === first.t) first.v = values[i]!;
+    else if (length > 0 && time === t[length - 1]) v[length - 1] = values[i]!;
     else {
       t[length] = time;
       v[length] = values[i]!;
       length++;
     }
   }
-  return { start, t, v, length };
+  return { start, first, t: t.subarray(0, length), v: v.subarray(0, length), length: length + 1 };
 }
 
 // Every time after the one before it.
@@ -58,8 +59,11 @@ function strictlyRising(times: Float64Array): boolean {
   return true;
 }
 
+const timeOf = (series: EquitySeries, i: number) => (i === 0 ? series.first.t : series.t[i - 1]!);
+const valueOf = (series: EquitySeries, i: number) => (i === 0 ? series.first.v : series.v[i - 1]!);
+
 export function pointAt(series: EquitySeries, i: number): ValuePoint {
-  return { t: series.t[i]!, v: series.v[i]! };
+  return { t: timeOf(series, i), v: valueOf(series, i) };
 }
 
 export function seriesPoints(series: EquitySeries): ValuePoint[] {
@@ -70,10 +74,10 @@ export function seriesPoints(series: EquitySeries): ValuePoint[] {
 export function valueAt(series: EquitySeries, time: number): ValuePoint | null {
   let lo = 0;
   let hi = series.length - 1;
-  if (hi < 0 || series.t[0]! > time) return null;
+  if (hi < 0 || timeOf(series, 0) > time) return null;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (series.t[mid]! <= time) lo = mid;
+    if (timeOf(series, mid) <= time) lo = mid;
     else hi = mid - 1;
   }
   return pointAt(series, lo);
@@ -84,18 +88,18 @@ export function valueAt(series: EquitySeries, time: number): ValuePoint | null {
 // is lost. Columns run from `from` to `to` over `columns` pixels.
 export function thinPoints(series: EquitySeries, from: number, to: number, columns: number): ValuePoint[] {
   if (series.length <= columns * 4 || !(to > from) || columns < 1) return seriesPoints(series);
-  const { t, v } = series;
   const out: ValuePoint[] = [];
   const perMs = columns / (to - from);
   let i = 0;
   while (i < series.length) {
-    const column = Math.floor((t[i]! - from) * perMs);
+    const column = Math.floor((timeOf(series, i) - from) * perMs);
     let low = i;
     let high = i;
     let j = i + 1;
-    for (; j < series.length && Math.floor((t[j]! - from) * perMs) === column; j++) {
-      if (v[j]! < v[low]!) low = j;
-      if (v[j]! > v[high]!) high = j;
+    for (; j < series.length && Math.floor((timeOf(series, j) - from) * perMs) === column; j++) {
+      const value = valueOf(series, j);
+      if (value < valueOf(series, low)) low = j;
+      if (value > valueOf(series, high)) high = j;
     }
     const kept = [i, low, high, j - 1].filter((k, n, all) => all.indexOf(k) === n).sort((a, b) => a - b);
     for (const k of kept) out.push(pointAt(series, k));

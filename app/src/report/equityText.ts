@@ -70,7 +70,10 @@ export function readEquityText(text: string, at: number): EquityRead | null {
       i = skipSpace(text, i + 1);
     }
   }
-  return { columns: new EquityColumns(ts.slice(0, n), equity.slice(0, n), drawdown.slice(0, n)), end: i + 1 };
+  // Views of the read part, not copies: a copy would write as many megabytes
+  // again into fresh memory, which costs the page more than reading them did;
+  // the part past them was never written and takes no memory of its own.
+  return { columns: new EquityColumns(ts.subarray(0, n), equity.subarray(0, n), drawdown.subarray(0, n)), end: i + 1 };
 }
 
 // Past the JSON white space at `i`.
