@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { i18n } from '../i18n';
 import type { TradeView } from '../stores/trades';
-import { cycleGroups, durationText, eventLabel, eventStyle, keepUnchanged, netText, netTone } from './journal';
+import { cycleGroups, durationText, eventLabel, eventStyle, netText, netTone } from './journal';
 
 afterEach(() => {
   i18n.global.locale.value = 'ru';
@@ -69,19 +69,19 @@ describe('cycleGroups', () => {
   });
 });
 
-describe('keepUnchanged', () => {
+describe('cycleGroups over the groups drawn before', () => {
   it('keeps the group of a cycle whose trades are the same, and takes the new one where they changed', () => {
     const page1 = [tr('tp_close', 90, { cycle_id: 3, pnl: 1 }), tr('entry', 80, { cycle_id: 3 }), tr('grid_add', 70, { cycle_id: 2 })];
     const page2 = [tr('entry', 60, { cycle_id: 2 }), tr('entry', 50, { cycle_id: 1 })];
     const first = cycleGroups(page1);
     // The next page fills in cycle 2 and adds cycle 1; cycle 3 stays as it was drawn.
-    const paged = keepUnchanged(cycleGroups([...page1, ...page2]), first);
+    const paged = cycleGroups([...page1, ...page2], first);
     expect(paged.map((g) => g.key)).toEqual(['BTCUSDT#3', 'BTCUSDT#2', 'BTCUSDT#1']);
     expect(paged[0]).toBe(first[0]);
     expect(paged[1]).not.toBe(first[1]);
     expect(paged[1]!.rows).toHaveLength(2);
     // A reload brings equal rows as new objects: every group is kept.
-    const reloaded = keepUnchanged(cycleGroups([...page1, ...page2].map((r) => ({ ...r }))), paged);
+    const reloaded = cycleGroups([...page1, ...page2].map((r) => ({ ...r })), paged);
     expect(reloaded.every((g, i) => g === paged[i])).toBe(true);
   });
 });

@@ -88,8 +88,12 @@ function summarise(key: string, rows: TradeView[]): CycleGroup {
   };
 }
 
-// Rows come newest first; a cycle's place is where its newest row is.
-export function cycleGroups(rows: readonly TradeView[]): CycleGroup[] {
+// Rows come newest first; a cycle's place is where its newest row is. A group
+// of `before` with the same key and the same trades (by id) takes its cycle's
+// place as it is: a page of older trades landing below, or a reload that
+// brings the same rows, leaves those cycles as they were drawn and summed, and
+// only the changed ones are summed and drawn again.
+export function cycleGroups(rows: readonly TradeView[], before: readonly CycleGroup[] = []): CycleGroup[] {
   const byKey = new Map<string, TradeView[]>();
   for (const r of rows) {
     const key = `${r.symbol}#${r.cycle_id}`;
@@ -97,19 +101,11 @@ export function cycleGroups(rows: readonly TradeView[]): CycleGroup[] {
     if (list) list.push(r);
     else byKey.set(key, [r]);
   }
-  return [...byKey].map(([key, list]) => summarise(key, list));
-}
-
-// The groups, each taking the place of the group of `before` with its key and
-// the same trades (by id) when there is one: a page of older trades landing
-// below, or a reload that brings the same rows, leaves those cycles as they
-// were drawn, and only the changed ones are drawn again.
-export function keepUnchanged(groups: CycleGroup[], before: readonly CycleGroup[]): CycleGroup[] {
   const old = new Map(before.map((g) => [g.key, g]));
-  return groups.map((g) => {
-    const was = old.get(g.key);
-    const same = was !== undefined && was.rows.length === g.rows.length && was.rows.every((r, i) => r.id === g.rows[i]!.id);
-    return same ? was : g;
+  return [...byKey].map(([key, list]) => {
+    const was = old.get(key);
+    const same = was !== undefined && was.rows.length === list.length && was.rows.every((r, i) => r.id === list[i]!.id);
+    return same ? was : summarise(key, list);
   });
 }
 
