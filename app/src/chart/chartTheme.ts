@@ -16,13 +16,8 @@ import { crosshairTimeFormatter } from './crosshairTime';
 
 // A price chart in `host`, coloured by the theme in force.
 export function createPriceChart(host: HTMLElement, rightOffset: number): IChartApi {
-  const texts = chartLocalization();
-  // The platform's first month name takes it several milliseconds (it sets up
-  // its date patterns); asked for now, in a task of its own, it no longer
-  // stalls the frame in which the crosshair first appears.
-  setTimeout(() => texts.timeFormatter(Math.floor(Date.now() / 1000) as UTCTimestamp), 0);
   const chart = createChart(host, {
-    localization: texts,
+    localization: chartLocalization(),
     // The library's licence asks for its credit; its logo stays in the corner.
     layout: { attributionLogo: true },
     // No conflation of thin bars: at the half-pixel bar spacing the scale
@@ -38,7 +33,12 @@ export function createPriceChart(host: HTMLElement, rightOffset: number): IChart
 // The chart's own texts (its crosshair time, its numbers) in the language in
 // force; applied again when the user switches language.
 export function chartLocalization(): { locale: string; timeFormatter: (time: Time) => string } {
-  return { locale: localeTag(), timeFormatter: crosshairTimeFormatter(localeTag()) };
+  const timeFormatter = crosshairTimeFormatter(localeTag());
+  // The platform's first month name takes it several milliseconds (it sets up
+  // its date patterns); asked for now, in a task of its own, it no longer
+  // stalls the frame in which the crosshair first appears.
+  setTimeout(() => timeFormatter(Math.floor(Date.now() / 1000) as UTCTimestamp), 0);
+  return { locale: localeTag(), timeFormatter };
 }
 
 export function chartTheme(): DeepPartial<ChartOptions> {

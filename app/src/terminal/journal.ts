@@ -112,11 +112,11 @@ export function cycleGroups(rows: readonly TradeView[], before: readonly CycleGr
 // A cycle's height in the journal, as its styles hold it: the head line, and
 // when it is open the table of its trades (a narrow screen gives each trade a
 // second line). The journal draws only the cycles in view from these.
-export const CYCLE_HEAD = 46;
-export const NARROW_CYCLE_HEAD = 60;
-export const TRADES_HEAD = 22;
-export const TRADE_ROW = 24;
-export const NARROW_TRADE_ROW = 38;
+const CYCLE_HEAD = 46;
+const NARROW_CYCLE_HEAD = 60;
+const TRADES_HEAD = 22;
+const TRADE_ROW = 24;
+const NARROW_TRADE_ROW = 38;
 const CYCLE_BORDER = 1;
 const TRADES_MARGIN = 6;
 
