@@ -44,30 +44,34 @@ function channel(): Channel {
   throw new Error('no IPC bridge');
 }
 
+// Ends a pending call with its answer; an unknown or finished one is ignored.
+function finish(id: number, ok: boolean, value: unknown): void {
+  const call = pending.get(id);
+  if (!call) return;
+  pending.delete(id);
+  if (ok) call.resolve(value);
+  else call.reject(value);
+}
+
 const receiver: Receiver = Object.freeze({
   invoke: (cmd: string, args?: Record<string, unknown>) => invoke(cmd, args),
   listen: (event: string, handler: Handler) => listen(event, handler),
   answer(id: number, ok: boolean, text: string) {
     const call = pending.get(id);
     if (!call) return;
-    pending.delete(id);
     let value: unknown;
     try {
       value = ok && call.read ? call.read(text) : JSON.parse(text);
-    } catch (error) {
-      // Not JSON at all: the call fails rather than waits for ever.
-      call.reject(`unreadable answer: ${error instanceof Error ? error.message : String(error)}`);
+    } catch {
+      // Not JSON at all: the call fails rather than waits for ever. The
+      // parser's own message is left out, as it quotes the answer's text.
+      finish(id, false, 'unreadable answer: not JSON');
       return;
     }
-    if (ok) call.resolve(value);
-    else call.reject(value);
+    finish(id, ok, value);
   },
   settle(id: number, ok: boolean, value: unknown) {
-    const call = pending.get(id);
-    if (!call) return;
-    pending.delete(id);
-    if (ok) call.resolve(value);
-    else call.reject(value);
+    finish(id, ok, value);
   },
   emit(event: string, payload: unknown) {
     const handlers = listeners.get(event);
