@@ -215,20 +215,24 @@ export const useMarketStore = defineStore('market', () => {
     await takeWatchlist(invoke<WatchlistResponse>('daemon_watchlist_remove', { symbol: s, ...on.value }));
   }
 
-  async function pickInitialSymbol(): Promise<void> {
-    if (symbol.value) return;
-    const first = watchlist.value[0];
-    if (first) return loadChart(first);
-    let reply: InstrumentsResponse;
-    try {
-      reply = await invoke<InstrumentsResponse>('daemon_instruments', { query: '', ...on.value });
-    } catch (failure) {
-      error.value = errorText(failure);
-      return;
+  // Charts a first symbol when none is chosen yet; whether it charted one.
+  async function pickInitialSymbol(): Promise<boolean> {
+    if (symbol.value) return false;
+    let pick = watchlist.value[0];
+    if (!pick) {
+      let reply: InstrumentsResponse;
+      try {
+        reply = await invoke<InstrumentsResponse>('daemon_instruments', { query: '', ...on.value });
+      } catch (failure) {
+        error.value = errorText(failure);
+        return false;
+      }
+      const symbols = instrumentItems(reply).map((i) => i.symbol);
+      pick = symbols.find((s) => s.startsWith('BTC')) ?? symbols[0];
     }
-    const symbols = instrumentItems(reply).map((i) => i.symbol);
-    const pick = symbols.find((s) => s.startsWith('BTC')) ?? symbols[0];
-    if (pick) await loadChart(pick);
+    if (!pick) return false;
+    await loadChart(pick);
+    return true;
   }
 
   function fetchKlines(args: { limit: number; endMs?: number; refresh?: boolean }): Promise<WireKline[]> {
@@ -275,12 +279,6 @@ export const useMarketStore = defineStore('market', () => {
     } finally {
       if (current()) loading.value = false;
     }
-  }
-
-  // How many chart loads have been asked for so far, so a caller can tell
-  // whether something it awaited has already charted the symbol.
-  function chartLoadsAsked(): number {
-    return chartGeneration;
   }
 
   // The candles of an older page that lie before the series.
@@ -437,7 +435,6 @@ export const useMarketStore = defineStore('market', () => {
     addSymbol,
     removeSymbol,
     loadChart,
-    chartLoadsAsked,
     loadOlder,
     ensureHistory,
     loadTick,
