@@ -87,12 +87,13 @@ interface PaintTimes {
 // the end of the frame after that one, a frame late: it is printed beside.)
 async function paintTime(page: Page, reply: unknown, rows: number): Promise<PaintTimes> {
   return page.evaluate(
-    ([value, expected]) =>
+    ([text, expected]) =>
       new Promise<PaintTimes>((done) => {
         const w = window as unknown as Record<string, unknown>;
         const id = ((w.__talvorHeld ?? {}) as Record<string, number[]>).daemon_coins!.shift()!;
         const begin = performance.now();
-        (w.__TALVOR__ as { settle(id: number, ok: boolean, value: unknown): void }).settle(id, true, value);
+        // As the window hands it over: JSON text the page parses.
+        (w.__TALVOR__ as { answer(id: number, ok: boolean, text: string): void }).answer(id, true, text as string);
         // The table counts every row it holds in aria-rowcount (the head's
         // too) and draws those in view.
         const look = () => {
@@ -106,7 +107,7 @@ async function paintTime(page: Page, reply: unknown, rows: number): Promise<Pain
         };
         look();
       }),
-    [reply, rows] as const,
+    [JSON.stringify(reply), rows] as const,
   );
 }
 
