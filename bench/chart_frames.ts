@@ -7,10 +7,12 @@
 // 100,000 candles, beside the chart library's own update of a series as long;
 // (3) main-thread tasks over a 60 Hz frame while the stop line is dragged under
 // 20 klines a second at 1280 x 820; (4) the same while 60,000 candles with 500
-// trade marks are panned and zoomed. Each of (2) to (4) is taken again, right
-// after, on a bare page holding only the chart library with the same series,
-// driven the same way (see chartBare.ts), as the control for what is the
-// terminal's own (BARE=0 leaves it out). Run with bench/chart_frames.
+// trade marks are panned and zoomed. (2) on 10,000 candles, (3) and (4) are
+// taken again, right after, on a bare page holding only the chart library
+// with the same series, driven the same way (see chartBare.ts), as the
+// control for what is the terminal's own (BARE=0 leaves it out); (2) also
+// gives the klines' figures once the page has applied 1,200, when the engine
+// has compiled their path. Run with bench/chart_frames.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -27,6 +29,9 @@ const PARTS = new Set((process.env.PARTS ?? 'paint,kline,drag,pan').split(','));
 const KLINES = 400;
 // The klines are applied back to back, a frame drawn after every 20.
 const KLINES_A_FRAME = 20;
+// The first klines a page applies also pay for the engine compiling their
+// path as it grows hot; the same count is timed again after this many more.
+const WARM_UP = 800;
 const BARE = process.env.BARE !== '0';
 
 interface Probe {
@@ -206,8 +211,21 @@ function klineSplit(times: number[]): string {
   return `the first after a frame p50 ${median(first).toFixed(3)} ms, the others p99 ${percentile(others, 99).toFixed(3)} ms`;
 }
 
-function klineLine(label: string, mine: number[], library: number[]): string {
-  return `${label}: one kline p50 ${median(mine).toFixed(3)} ms, p99 ${percentile(mine, 99).toFixed(3)} ms (${klineSplit(mine)}); the library's own update p50 ${median(library).toFixed(3)} ms, p99 ${percentile(library, 99).toFixed(3)} ms`;
+// The same count of klines once the page has applied WARM_UP more.
+async function warmKlineTimes(page: Page): Promise<number[]> {
+  await klineTimes(page, WARM_UP);
+  return klineTimes(page, KLINES);
+}
+
+function warmLine(warm: number[]): string {
+  return `the ${KLINES} after the first ${(KLINES + WARM_UP).toLocaleString('en')} p50 ${median(warm).toFixed(3)} ms, p99 ${percentile(warm, 99).toFixed(3)} ms`;
+}
+
+function klineLine(label: string, mine: number[], library: number[], warm: number[]): string {
+  return (
+    `${label}: one kline p50 ${median(mine).toFixed(3)} ms, p99 ${percentile(mine, 99).toFixed(3)} ms (${klineSplit(mine)}; ${warmLine(warm)});` +
+    ` the library's own update p50 ${median(library).toFixed(3)} ms, p99 ${percentile(library, 99).toFixed(3)} ms`
+  );
 }
 
 function frameLine(m: Measured): string {
@@ -284,7 +302,7 @@ async function main(): Promise<void> {
     if (PARTS.has('kline')) {
       const mine10 = await klineTimes(ten.page, KLINES);
       const lib10 = await libraryTimes(ten.page, 10_000, KLINES);
-      results.push(klineLine('10,000 candles', mine10, lib10));
+      results.push(klineLine('10,000 candles', mine10, lib10, await warmKlineTimes(ten.page)));
     }
     const box = await chartBox(ten);
     const linePrices = await ten.page.evaluate(() => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.linePrices());
@@ -295,7 +313,8 @@ async function main(): Promise<void> {
       const bare = await openBareChart(env, { bars: 10_000, trades: 0, box, linePrices, stop });
       if (PARTS.has('kline')) {
         const times = await klineTimes(bare.page, KLINES);
-        results.push(`bare page, 10,000 candles: one kline p50 ${median(times).toFixed(3)} ms, p99 ${percentile(times, 99).toFixed(3)} ms (${klineSplit(times)})`);
+        const warm = await warmKlineTimes(bare.page);
+        results.push(`bare page, 10,000 candles: one kline p50 ${median(times).toFixed(3)} ms, p99 ${percentile(times, 99).toFixed(3)} ms (${klineSplit(times)}; ${warmLine(warm)})`);
       }
       if (PARTS.has('drag')) {
         results.push(`bare page — ${frameLine(await dragUnderKlines(env, bare, 'bare-drag-under-klines'))}`);
@@ -310,7 +329,7 @@ async function main(): Promise<void> {
     const hundred = await openChart(env, 100_000);
     const mine100 = await klineTimes(hundred.page, KLINES);
     const lib100 = await libraryTimes(hundred.page, 100_000, KLINES);
-    results.push(klineLine('100,000 candles', mine100, lib100));
+    results.push(klineLine('100,000 candles', mine100, lib100, await warmKlineTimes(hundred.page)));
     await hundred.close();
   }
 
