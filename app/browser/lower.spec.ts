@@ -266,6 +266,22 @@ describe('long lists', () => {
     await expect.poll(() => drawn.nth(1).locator('[data-test="trade-row"]').count()).toBe(1);
     await app.close();
   });
+
+  it('lets a narrow panel scroll sideways to an opened cycle wider than itself', async () => {
+    const wide = [trade(1, { kind: 'liquidation', pnl: -12345.6789, side: 'short' }), trade(2, { kind: 'grid_add', side: 'long' }), trade(3, { kind: 'entry' })];
+    const app = await openPanel({ daemon_trades: reply({ trades: wide, has_more: false }), daemon_trade_symbols: reply({ symbols: [] }) }, { viewport: { width: 320, height: 800 } });
+    await app.page.getByRole('tab', { name: 'Сделки' }).click();
+    await app.page.locator('[data-test="cycle"] button').first().click();
+    const table = app.page.locator('[data-test="cycle-rows"]');
+    await table.waitFor();
+    const reach = await app.page.evaluate(() => {
+      const body = document.querySelector('.lower__body')!;
+      return { scroll: body.scrollWidth, table: Math.floor(document.querySelector('[data-test="cycle-rows"]')!.getBoundingClientRect().right) };
+    });
+    expect(reach.table).toBeGreaterThan(320);
+    expect(reach.scroll).toBeGreaterThanOrEqual(reach.table);
+    await app.close();
+  });
 });
 
 describe('phone layout', () => {
