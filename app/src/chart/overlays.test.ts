@@ -8,7 +8,7 @@ import { crosshairTimeFormatter } from './crosshairTime';
 import { countdownText, moneyShort, shortDuration, signedPct, tickDecimals, roundToStep } from './format';
 import { measureMove } from './measure';
 import { lastAverage, movingAverage, warmupBars } from './movingAverage';
-import { closedCycles, markText, sameTrades, tradeMarks, type MarkTrade } from './tradeMarks';
+import { closedCycles, markText, tradeMarks, type MarkTrade } from './tradeMarks';
 
 const bars = (closes: number[], start = 1000, step = 60): Candle[] =>
   closes.map((c, i) => ({ time: start + i * step, open: c, high: c + 1, low: c - 1, close: c }));
@@ -174,19 +174,6 @@ describe('trade marks', () => {
     const marks = tradeMarks([trade('entry', 999_000), trade('funding', 1_061_000), trade('stop_close', 9_999_000)], candles);
     expect(marks.map((m) => [m.time, m.kind, m.shape])).toEqual([[1180, 'stop_close', 'circle']]);
     expect(tradeMarks([trade('entry', 1_000_000)], [])).toEqual([]);
-  });
-
-  const list = [trade('entry', 1_061_000), trade('tp_close', 1_119_000, { pnl: 1.5 })];
-  it.each([
-    ['a new list of the same trades', list, list.map((t) => ({ ...t })), true],
-    ['two empty lists', [], [], true],
-    ['a trade more', list, [...list, trade('entry', 1_200_000)], false],
-    ['a result changed', list, [list[0]!, { ...list[1]!, pnl: 1.6 }], false],
-    ['the same trades in another order', list, [list[1]!, list[0]!], false],
-    ['a field more on one', list, [list[0]!, { ...list[1]!, side: 'long' }], false],
-  ])('sameTrades: %s gives %s', (_name, a, b, same) => {
-    expect(sameTrades(a, b)).toBe(same);
-    expect(sameTrades(b, a)).toBe(same);
   });
 
   it('finds the bar that holds a moment', () => {

@@ -95,19 +95,6 @@ export function tradeMarks(trades: readonly MarkTrade[], candles: readonly Candl
   return [...merged.values()].sort((a, b) => a.time - b.time);
 }
 
-// Whether two lists hold the same trades, field by field, in the same order:
-// the periodic refresh hands over a new list that as a rule equals the last.
-export function sameTrades(a: readonly MarkTrade[], b: readonly MarkTrade[]): boolean {
-  return a.length === b.length && a.every((trade, i) => sameFields(trade, b[i]!));
-}
-
-function sameFields(a: object, b: object): boolean {
-  const x = a as Record<string, unknown>;
-  const y = b as Record<string, unknown>;
-  const keys = Object.keys(x);
-  return keys.length === Object.keys(y).length && keys.every((k) => x[k] === y[k]);
-}
-
 // The text beside a mark: its label, and "×n" for marks merged on one bar.
 export function markText(mark: Pick<Mark, 'label' | 'count'>, t: (key: string) => string): string {
   const label = mark.label ? t(mark.label) : '';
