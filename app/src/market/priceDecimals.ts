@@ -1,6 +1,19 @@
 // How many decimals a price of the chart shows: those of the instrument's
 // price step when known, else a guess from the price's size.
+
+// The chart asks for the same step's decimals at every live candle, so the
+// last answer is kept.
+let lastTick = Number.NaN;
+let lastTickDecimals = 2;
+
 export function tickDecimals(tick: number): number {
+  if (tick === lastTick) return lastTickDecimals;
+  lastTickDecimals = decimalsOfStep(tick);
+  lastTick = tick;
+  return lastTickDecimals;
+}
+
+function decimalsOfStep(tick: number): number {
   if (!(tick > 0)) return 2;
   const text = tick.toString();
   const exp = text.match(/e-(\d+)$/);

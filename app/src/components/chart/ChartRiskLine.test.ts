@@ -29,6 +29,15 @@ describe('the risk line', () => {
     expect(text).toContain('-5.00%');
     expect(text).toContain('-15.8%');
     expect(text).toContain('1/3');
+
+    // A live candle above the average turns the drawdown and moves the grid's bottom.
+    market.candles[0]!.close = 104;
+    market.revision++;
+    await nextTick();
+    const drawdown = mounted.el.querySelector('[data-test="risk-line"] b')!;
+    expect(drawdown.textContent).toBe('+4.00%');
+    expect(drawdown.className).toBe('up');
+    expect(mounted.el.querySelector('[data-test="risk-line"]')?.textContent?.replace(/\s+/g, ' ')).toContain('-23.1%');
   });
 
   it('follows the language', async () => {
