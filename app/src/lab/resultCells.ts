@@ -63,6 +63,11 @@ export function holdoutCell(row: RowView): string {
   return `${text} · ${t('sweep.results.liq_short')}`;
 }
 
+// The class of a results row: tinted when the run was liquidated.
+export function liquidatedRowClass(row: RowView): string {
+  return row.liquidated === true ? 'is-liquidated' : '';
+}
+
 export function toneOf(value: unknown): 'up' | 'down' | null {
   const n = numberOf(value);
   return n === null ? null : n >= 0 ? 'up' : 'down';
