@@ -82,6 +82,24 @@ describe('row commands', () => {
     await app.close();
   });
 
+  it('closes a row’s menu for good when a refresh no longer lists its coin', async () => {
+    let listed = COINS.coins;
+    const app = await openPanel({ daemon_coins: () => reply({ ...COINS, coins: listed }) }, { clock: 'paused' });
+    await row(app, 'BTCUSDT').locator('[data-test="row-menu"]').click();
+    const menu = app.page.locator('[data-test="row-sheet"]');
+    await menu.waitFor();
+    listed = COINS.coins.filter((c) => c.symbol !== 'BTCUSDT');
+    await app.page.clock.runFor(5_000);
+    await expect.poll(() => row(app, 'BTCUSDT').count()).toBe(0);
+    await expect.poll(() => menu.count()).toBe(0);
+    // Listed again, the coin comes back without its menu.
+    listed = COINS.coins;
+    await app.page.clock.runFor(5_000);
+    await expect.poll(() => row(app, 'BTCUSDT').count()).toBe(1);
+    expect(await menu.count()).toBe(0);
+    await app.close();
+  });
+
   it('shows a failed command in the panel error line', async () => {
     const app = await openPanel({ daemon_coin_pause: reject({ code: 'coin_not_found', message: 'монета не найдена' }) });
     await row(app, 'BTCUSDT').getByRole('button', { name: 'Пауза' }).click();
