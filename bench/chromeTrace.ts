@@ -7,7 +7,7 @@ export interface TraceEvent {
   ts: number;
   dur?: number;
   tdur?: number; // the thread's CPU time
-  args?: { name?: string };
+  args?: { name?: string; data?: { message?: string } };
 }
 
 // CPU_PROFILE=1 adds V8's sampling profiler, so the traces show which

@@ -82,6 +82,24 @@ describe('row commands', () => {
     await app.close();
   });
 
+  it('closes a row’s menu for good when a refresh no longer lists its coin', async () => {
+    let listed = COINS.coins;
+    const app = await openPanel({ daemon_coins: () => reply({ ...COINS, coins: listed }) }, { clock: 'paused' });
+    await row(app, 'BTCUSDT').locator('[data-test="row-menu"]').click();
+    const menu = app.page.locator('[data-test="row-sheet"]');
+    await menu.waitFor();
+    listed = COINS.coins.filter((c) => c.symbol !== 'BTCUSDT');
+    await app.page.clock.runFor(5_000);
+    await expect.poll(() => row(app, 'BTCUSDT').count()).toBe(0);
+    await expect.poll(() => menu.count()).toBe(0);
+    // Listed again, the coin comes back without its menu.
+    listed = COINS.coins;
+    await app.page.clock.runFor(5_000);
+    await expect.poll(() => row(app, 'BTCUSDT').count()).toBe(1);
+    expect(await menu.count()).toBe(0);
+    await app.close();
+  });
+
   it('shows a failed command in the panel error line', async () => {
     const app = await openPanel({ daemon_coin_pause: reject({ code: 'coin_not_found', message: 'монета не найдена' }) });
     await row(app, 'BTCUSDT').getByRole('button', { name: 'Пауза' }).click();
@@ -264,6 +282,22 @@ describe('long lists', () => {
     await expect.poll(() => inView(app, `[data-test="cycle"][data-key="BTCUSDT#${1765000000000 - 399}"]`)).toBe(true);
     await scrollPanel(app, 0);
     await expect.poll(() => drawn.nth(1).locator('[data-test="trade-row"]').count()).toBe(1);
+    await app.close();
+  });
+
+  it('lets a narrow panel scroll sideways to an opened cycle wider than itself', async () => {
+    const wide = [trade(1, { kind: 'liquidation', pnl: -12345.6789, side: 'short' }), trade(2, { kind: 'grid_add', side: 'long' }), trade(3, { kind: 'entry' })];
+    const app = await openPanel({ daemon_trades: reply({ trades: wide, has_more: false }), daemon_trade_symbols: reply({ symbols: [] }) }, { viewport: { width: 320, height: 800 } });
+    await app.page.getByRole('tab', { name: 'Сделки' }).click();
+    await app.page.locator('[data-test="cycle"] button').first().click();
+    const table = app.page.locator('[data-test="cycle-rows"]');
+    await table.waitFor();
+    const reach = await app.page.evaluate(() => {
+      const body = document.querySelector('.lower__body')!;
+      return { scroll: body.scrollWidth, table: Math.floor(document.querySelector('[data-test="cycle-rows"]')!.getBoundingClientRect().right) };
+    });
+    expect(reach.table).toBeGreaterThan(320);
+    expect(reach.scroll).toBeGreaterThanOrEqual(reach.table);
     await app.close();
   });
 });

@@ -79,6 +79,17 @@ export function t(key: string, params?: Record<string, unknown> | number): strin
   return global.t(key, params ?? {});
 }
 
+// A key's text without parameters, looked up once per language: for the
+// labels a long list repeats on every row it draws as it scrolls (the
+// catalogues never change while the application runs).
+const fixedTexts = new Map<string, string>();
+export function fixedText(key: string): string {
+  const id = `${currentLocale()}|${key}`;
+  let text = fixedTexts.get(id);
+  if (text === undefined) fixedTexts.set(id, (text = t(key)));
+  return text;
+}
+
 // Whether the current locale's catalogue, or the fallback, has the key.
 export function hasKey(key: string): boolean {
   return global.te(key, currentLocale()) || global.te(key, DEFAULT_LOCALE);

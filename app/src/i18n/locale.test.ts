@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { adoptBackendLocale, currentLocale, initialLocale, localeTag, setLocale, t } from './index';
+import { adoptBackendLocale, currentLocale, fixedText, initialLocale, localeTag, setLocale, t } from './index';
 
 describe('initial locale', () => {
   it.each([
@@ -42,6 +42,15 @@ describe('catalogue lookup', () => {
     setLocale('en', false);
     expect(t('stages.sweeping', { done: 3, total: 10 })).toBe('sweeping 3 of 10');
     expect(t('tf.60')).toBe('1h');
+  });
+
+  it('keeps a fixed label per language, so a switch gives the new one', () => {
+    expect(fixedText('tabs.trades.open')).toBe('открыт');
+    setLocale('en', false);
+    expect(fixedText('tabs.trades.open')).toBe(t('tabs.trades.open'));
+    expect(fixedText('tabs.trades.open')).not.toBe('открыт');
+    setLocale('ru', false);
+    expect(fixedText('tabs.trades.open')).toBe('открыт');
   });
 
   it('knows the tags of its locales and passes others through', () => {

@@ -47,6 +47,22 @@ describe('recent trades', () => {
     expect(calls()[1]!.args).toMatchObject({ limit: 200, beforeTs: null, beforeId: null, sinceMs: null });
     expect([trades.trades.length, trades.journal.length]).toEqual([1, 1]);
   });
+
+  it.each([
+    ['the same rows', rows(5, 3), true],
+    ['a row whose result changed', [row(5), { ...row(4), pnl: 2 }, row(3)], false],
+    ['a row that gained a field', [row(5), { ...row(4), side: 'long' }, row(3)], false],
+    ['one row more', rows(6, 4), false],
+  ])('keeps the lists it holds only when a refresh brings back the same rows: %s', async (_, reply, kept) => {
+    trades.journalOpened = true;
+    bridge.current.answer('daemon_trades', () => ({ trades: rows(5, 3), has_more: false }));
+    await trades.refresh();
+    const [recent, journal] = [trades.trades, trades.journal];
+    bridge.current.answer('daemon_trades', () => ({ trades: reply, has_more: false }));
+    await trades.refresh();
+    expect([trades.trades === recent, trades.journal === journal]).toEqual([kept, kept]);
+    expect(trades.journal).toEqual(reply);
+  });
 });
 
 describe('journal', () => {

@@ -38,6 +38,19 @@ function olderThan(row: TradeView, than: TradeView): boolean {
   return row.ts_ms < than.ts_ms || (row.ts_ms === than.ts_ms && row.id < than.id);
 }
 
+function sameRow(a: TradeView, b: TradeView): boolean {
+  if (a === b) return true;
+  const keys = Object.keys(a) as (keyof TradeView)[];
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
+}
+
+// The list held when the new one reads the same, row by row: the 5 s refresh
+// mostly brings back what is shown, and a new list would draw the chart's
+// marks and sum the journal's cycles again for nothing.
+function unlessSame(held: TradeView[], next: TradeView[]): TradeView[] {
+  return held.length === next.length && next.every((row, i) => sameRow(held[i]!, row)) ? held : next;
+}
+
 export const useTradesStore = defineStore('trades', () => {
   const market = useMarketStore();
   // Replies replace the lists whole and nothing edits a trade in place, so the
@@ -85,7 +98,7 @@ export const useTradesStore = defineStore('trades', () => {
     try {
       const reply = await invoke<TradesResponse>('daemon_trades', { symbol: charted || null, limit, connection: id });
       if (market.symbol === charted && market.connection === id) {
-        trades.value = reply.trades ?? [];
+        trades.value = unlessSame(trades.value, reply.trades ?? []);
         error.value = '';
       }
     } catch (failure) {
@@ -108,7 +121,7 @@ export const useTradesStore = defineStore('trades', () => {
       const fresh = reply.trades ?? [];
       const last = fresh[fresh.length - 1];
       const older = keepOlder && reply.has_more && last ? journal.value.filter((r) => olderThan(r, last)) : [];
-      journal.value = older.length > 0 ? [...fresh, ...older] : fresh;
+      journal.value = unlessSame(journal.value, older.length > 0 ? [...fresh, ...older] : fresh);
       if (older.length === 0) journalHasMore.value = reply.has_more ?? false;
       error.value = '';
     } catch (failure) {

@@ -1,6 +1,6 @@
 // The trade journal grouped into trading cycles, with each cycle's result,
 // fees, funding and timing, and the texts of its rows.
-import { hasKey, t } from '../i18n';
+import { fixedText, hasKey, t } from '../i18n';
 import type { TradeView } from '../stores/trades';
 
 export const CLOSING_KINDS: ReadonlySet<string> = new Set([
@@ -33,7 +33,7 @@ export function eventStyle(kind: string): EventStyle {
 
 export function eventLabel(kind: string): string {
   const key = `tabs.kind.${kind}`;
-  return hasKey(key) ? t(key) : kind;
+  return hasKey(key) ? fixedText(key) : kind;
 }
 
 export interface CycleGroup {
