@@ -7,7 +7,12 @@
 // 100,000 candles, beside the chart library's own update of a series as long;
 // (3) main-thread tasks over a 60 Hz frame while the stop line is dragged under
 // 20 klines a second at 1280 x 820; (4) the same while 60,000 candles with 500
-// trade marks are panned and zoomed. Run with bench/chart_frames.
+// trade marks are panned and zoomed. (2) on 10,000 candles, (3) and (4) are
+// taken again, right after, on a bare page holding only the chart library
+// with the same series, driven the same way (see chartBare.ts), as the
+// control for what is the terminal's own (BARE=0 leaves it out); (2) also
+// gives the klines' figures once the page has applied 1,200, when the engine
+// has compiled their path. Run with bench/chart_frames.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -16,14 +21,22 @@ import { openApp, reply, startEnvironment, type App, type Environment } from '..
 import { positionFor } from '../app/browser/chartWorld';
 import { BAR_MS, LAST_START, candles, terminalWorld } from '../app/browser/terminalWorld';
 import { measure, type Measured } from './traceTasks';
+import { openBareChart, type BareChart, type Box } from './chartBare';
 
 const SECONDS = Number(process.env.SECONDS_OF_LOAD ?? 6);
 // Which figures to take (all unless told): paint, kline, drag, pan.
 const PARTS = new Set((process.env.PARTS ?? 'paint,kline,drag,pan').split(','));
 const KLINES = 400;
+// The klines are applied back to back, a frame drawn after every 20.
+const KLINES_A_FRAME = 20;
+// The first klines a page applies also pay for the engine compiling their
+// path as it grows hot; the same count is timed again after this many more.
+const WARM_UP = 800;
+const BARE = process.env.BARE !== '0';
 
 interface Probe {
   bars(): number;
+  linePrices(): number[];
   priceToY(price: number): number | null;
   timeToX(time: number): number | null;
   marks(): number;
@@ -138,7 +151,7 @@ async function paintTimes(page: Page, bars: number, runs: number): Promise<numbe
 // One kline event to the end of the page's reaction (store, watchers, renders).
 async function klineTimes(page: Page, count: number): Promise<number[]> {
   return page.evaluate(
-    async ({ count, start }) => {
+    async ({ count, start, perFrame }) => {
       const talvor = (window as unknown as { __TALVOR__: Talvor }).__TALVOR__;
       const times: number[] = [];
       for (let i = 0; i < count; i++) {
@@ -152,11 +165,11 @@ async function klineTimes(page: Page, count: number): Promise<number[]> {
         });
         await Promise.resolve();
         times.push(performance.now() - t0);
-        if (i % 20 === 19) await new Promise((r) => requestAnimationFrame(r));
+        if (i % perFrame === perFrame - 1) await new Promise((r) => requestAnimationFrame(r));
       }
       return times;
     },
-    { count, start: LAST_START },
+    { count, start: LAST_START, perFrame: KLINES_A_FRAME },
   );
 }
 
@@ -190,8 +203,29 @@ async function libraryTimes(page: Page, bars: number, count: number): Promise<nu
   );
 }
 
-function klineLine(label: string, mine: number[], library: number[]): string {
-  return `${label}: one kline p50 ${median(mine).toFixed(3)} ms, p99 ${percentile(mine, 99).toFixed(3)} ms; the library's own update p50 ${median(library).toFixed(3)} ms, p99 ${percentile(library, 99).toFixed(3)} ms`;
+// The first kline after each frame costs several times the others (on the
+// bare page too) and makes the tail, so it is told apart.
+function klineSplit(times: number[]): string {
+  const first = times.filter((_, i) => i % KLINES_A_FRAME === 0);
+  const others = times.filter((_, i) => i % KLINES_A_FRAME !== 0);
+  return `the first after a frame p50 ${median(first).toFixed(3)} ms, the others p99 ${percentile(others, 99).toFixed(3)} ms`;
+}
+
+// The same count of klines once the page has applied WARM_UP more.
+async function warmKlineTimes(page: Page): Promise<number[]> {
+  await klineTimes(page, WARM_UP);
+  return klineTimes(page, KLINES);
+}
+
+function warmLine(warm: number[]): string {
+  return `the ${KLINES} after the first ${(KLINES + WARM_UP).toLocaleString('en')} p50 ${median(warm).toFixed(3)} ms, p99 ${percentile(warm, 99).toFixed(3)} ms`;
+}
+
+function klineLine(label: string, mine: number[], library: number[], warm: number[]): string {
+  return (
+    `${label}: one kline p50 ${median(mine).toFixed(3)} ms, p99 ${percentile(mine, 99).toFixed(3)} ms (${klineSplit(mine)}; ${warmLine(warm)});` +
+    ` the library's own update p50 ${median(library).toFixed(3)} ms, p99 ${percentile(library, 99).toFixed(3)} ms`
+  );
 }
 
 function frameLine(m: Measured): string {
@@ -202,11 +236,11 @@ function frameLine(m: Measured): string {
 }
 
 // The stop line dragged up and down while 20 klines a second arrive.
-async function dragUnderKlines(env: Environment, ten: App): Promise<Measured> {
+async function dragUnderKlines(env: Environment, ten: App | BareChart, name = 'drag-under-klines'): Promise<Measured> {
   const stop = positionFor(candles(10_000).at(-1)!.close).stop_price;
   const box = (await ten.page.locator('[data-test="chart-host"]').boundingBox())!;
   const y = await ten.page.evaluate((p) => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.priceToY(p), stop);
-  return measure(ten.page, env.browser, 'drag-under-klines', SECONDS, async () => {
+  return measure(ten.page, env.browser, name, SECONDS, async () => {
     await ten.page.evaluate(
       ({ seconds, start }) => {
         const talvor = (window as unknown as { __TALVOR__: Talvor }).__TALVOR__;
@@ -235,9 +269,9 @@ async function dragUnderKlines(env: Environment, ten: App): Promise<Measured> {
 }
 
 // Zoomed out and in by the wheel and dragged sideways, round after round.
-async function panAndZoom(env: Environment, long: App): Promise<Measured> {
+async function panAndZoom(env: Environment, long: App | BareChart, name = 'pan-and-zoom-60k'): Promise<Measured> {
   const lbox = (await long.page.locator('[data-test="chart-host"]').boundingBox())!;
-  return measure(long.page, env.browser, 'pan-and-zoom-60k', SECONDS, async () => {
+  return measure(long.page, env.browser, name, SECONDS, async () => {
     const cx = lbox.x + lbox.width / 2;
     const cy = lbox.y + lbox.height / 2;
     for (let round = 0; round < SECONDS; round++) {
@@ -248,6 +282,10 @@ async function panAndZoom(env: Environment, long: App): Promise<Measured> {
       await long.page.mouse.up();
     }
   });
+}
+
+async function chartBox(app: App): Promise<Box> {
+  return (await app.page.locator('[data-test="chart-host"]').boundingBox())!;
 }
 
 async function main(): Promise<void> {
@@ -264,17 +302,34 @@ async function main(): Promise<void> {
     if (PARTS.has('kline')) {
       const mine10 = await klineTimes(ten.page, KLINES);
       const lib10 = await libraryTimes(ten.page, 10_000, KLINES);
-      results.push(klineLine('10,000 candles', mine10, lib10));
+      results.push(klineLine('10,000 candles', mine10, lib10, await warmKlineTimes(ten.page)));
     }
+    const box = await chartBox(ten);
+    const linePrices = await ten.page.evaluate(() => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.linePrices());
+    const stop = positionFor(candles(10_000).at(-1)!.close).stop_price;
     if (PARTS.has('drag')) results.push(frameLine(await dragUnderKlines(env, ten)));
     await ten.close();
+    if (BARE) {
+      const bare = await openBareChart(env, { bars: 10_000, trades: 0, box, linePrices, stop });
+      if (PARTS.has('kline')) {
+        const times = await klineTimes(bare.page, KLINES);
+        const warm = await warmKlineTimes(bare.page);
+        results.push(`bare page, 10,000 candles: one kline p50 ${median(times).toFixed(3)} ms, p99 ${percentile(times, 99).toFixed(3)} ms (${klineSplit(times)}; ${warmLine(warm)})`);
+      }
+      if (PARTS.has('drag')) {
+        results.push(`bare page — ${frameLine(await dragUnderKlines(env, bare, 'bare-drag-under-klines'))}`);
+        const after = await bare.page.evaluate(() => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.linePrices());
+        if (after.includes(stop)) throw new Error("the bare page's stop line did not follow the drag");
+      }
+      await bare.close();
+    }
   }
 
   if (PARTS.has('kline')) {
     const hundred = await openChart(env, 100_000);
     const mine100 = await klineTimes(hundred.page, KLINES);
     const lib100 = await libraryTimes(hundred.page, 100_000, KLINES);
-    results.push(klineLine('100,000 candles', mine100, lib100));
+    results.push(klineLine('100,000 candles', mine100, lib100, await warmKlineTimes(hundred.page)));
     await hundred.close();
   }
 
@@ -282,7 +337,13 @@ async function main(): Promise<void> {
     const long = await openChart(env, 60_000, 500);
     const marks = await long.page.evaluate(() => (window as unknown as { __talvorChartProbe: Probe }).__talvorChartProbe.marks());
     results.push(`60,000 candles with ${marks} marks — ${frameLine(await panAndZoom(env, long))}`);
+    const box = await chartBox(long);
     await long.close();
+    if (BARE) {
+      const bare = await openBareChart(env, { bars: 60_000, trades: 500, box, linePrices: [], stop: 0 });
+      results.push(`bare page, 60,000 candles with 500 marks — ${frameLine(await panAndZoom(env, bare, 'bare-pan-and-zoom-60k'))}`);
+      await bare.close();
+    }
   }
   await env.close();
   console.log(results.join('\n'));

@@ -17,6 +17,7 @@ interface Probe {
   badgeTexts(): string[];
   priceToY(price: number): number | null;
   marks(): number;
+  markTexts(): string[];
   drawings(): number;
   countdown(): string;
   upColour(): string;
@@ -270,14 +271,18 @@ describe('theme, language and countdown', () => {
     await app.close();
   });
 
-  it('names its lines in the language the user switches to, at once', async () => {
+  it('names its lines and marks in the language the user switches to, at once', async () => {
     const app = await openChart();
     expect(await probe(app, (p) => p.badgeTexts())).toContain('стоп');
+    expect(await probe(app, (p) => p.markTexts())).toContain('вход');
     await app.page.locator('.terminal__gear').click();
     await app.page.locator('[data-test="settings-tab-app"]').click();
     await app.page.locator('[data-test="locale-en"]').click();
     await expect.poll(() => probe(app, (p) => p.badgeTexts())).toContain('stop');
     expect(await probe(app, (p) => p.badgeTexts())).not.toContain('стоп');
+    // At once: not with the next refresh of the trades, which brings the same ones.
+    await expect.poll(() => probe(app, (p) => p.markTexts()), { timeout: 2_000 }).toContain('entry');
+    expect(await probe(app, (p) => p.markTexts())).not.toContain('вход');
     await app.close();
   });
 

@@ -39,6 +39,11 @@ export class MarkLayer extends PanePrimitive {
     return this.placed.length;
   }
 
+  // The texts beside the marks, for the harness's read-only probe.
+  texts(): string[] {
+    return this.placed.map((p) => p.text);
+  }
+
   // Marks sorted by time, each beside the candle of its bar.
   set(marks: readonly Mark[], candles: readonly Candle[], text: (mark: Mark) => string): void {
     this.placed = marks.flatMap((mark) => {

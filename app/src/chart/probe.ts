@@ -15,6 +15,7 @@ export interface ChartProbe {
   priceToY(price: number): number | null;
   timeToX(time: number): number | null;
   marks(): number;
+  markTexts(): string[];
   drawings(): number;
   bars(): number;
   bandEnd(): number | null; // the band's centre line at the last bar
