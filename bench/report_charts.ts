@@ -150,7 +150,8 @@ export async function timeToInteractive(page: Page): Promise<{ equity: number; b
 function frameLine(m: Measured): string {
   return (
     `${m.name}: ${m.tasks} main-thread tasks, longest ${m.longestMs.toFixed(1)} ms, over 16 ms: ${m.overFrame}` +
-    ` (by CPU time: longest ${m.longestCpuMs.toFixed(1)} ms, over 16 ms: ${m.overFrameCpu}; after the gesture, in the page's quiet tail: ${m.overFrameAfterStart}); trace ${m.path}`
+    ` (by CPU time: longest ${m.longestCpuMs.toFixed(1)} ms, over 16 ms: ${m.overFrameCpu}; after the gesture, in the page's quiet tail: ${m.overFrameAfterStart});` +
+    ` main thread's CPU ${m.cpuMsPerFrame.toFixed(1)} ms a frame; trace ${m.path}`
   );
 }
 

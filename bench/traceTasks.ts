@@ -24,6 +24,10 @@ export interface Measured {
   // for a benchmark whose `start` is the gesture itself, the page's quiet
   // tail after it (where the engine's idle-time garbage collection falls).
   overFrameAfterStart: number;
+  // The main thread's own CPU time over the frames it made until `start`
+  // returned: what a frame costs the page, which a busy machine's other work
+  // does not lengthen.
+  cpuMsPerFrame: number;
   path: string;
 }
 
@@ -42,6 +46,12 @@ export async function measure(page: Page, browser: Browser, name: string, second
   const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
   const tasks = mainThreadTasks(events);
   const returned = events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'measure: start returned')?.ts ?? Infinity;
+  const during = tasks.filter((t) => t.ts < returned);
+  const cpuUs = during.reduce((sum, t) => sum + (t.tdur ?? 0), 0);
+  const main = tasks[0];
+  const frames = events.filter(
+    (e) => e.name === 'WebFrameWidgetImpl::BeginMainFrame' && e.ph === 'X' && e.ts < returned && main && e.pid === main.pid && e.tid === main.tid,
+  ).length;
   const busyUs = tasks.reduce((sum, t) => sum + (t.dur ?? 0), 0);
   return {
     name,
@@ -53,6 +63,7 @@ export async function measure(page: Page, browser: Browser, name: string, second
     overFrame: tasks.filter((t) => (t.dur ?? 0) > FRAME_US).length,
     longestCpuMs: tasks.reduce((m, t) => Math.max(m, t.tdur ?? 0), 0) / 1e3,
     overFrameCpu: tasks.filter((t) => (t.tdur ?? 0) > FRAME_US).length,
+    cpuMsPerFrame: frames > 0 ? cpuUs / 1e3 / frames : 0,
     overFrameAfterStart: tasks.filter((t) => (t.dur ?? 0) > FRAME_US && t.ts >= returned).length,
     path,
   };

@@ -177,13 +177,17 @@ describe('baseline and comparison', () => {
     await byTest(app, 'recalc').click();
     await poll(() => app.page.locator('.trade').count()).toBe(10);
     expect(await byTest(app, 'reset').isDisabled()).toBe(false);
-    const candleLoads = app.callsOf('daemon_backtest_candles').length;
+    // The price chart asks for its candles after the results are drawn, so
+    // each run's load is awaited rather than expected with its trades.
+    const candleLoads = () => app.callsOf('daemon_backtest_candles').length;
+    await poll(candleLoads).toBe(2);
     await byTest(app, 'reset').click();
     await poll(() => app.page.locator('.trade').count()).toBe(6);
     expect(await app.page.locator('[data-field="orders"]').inputValue()).toBe('6');
     expect(await byTest(app, 'reset').isDisabled()).toBe(true);
-    expect(app.callsOf('daemon_backtest_candles').length).toBe(candleLoads + 1);
+    await poll(candleLoads).toBe(3);
     expect(app.callsOf('daemon_report_start')).toHaveLength(2);
+    expect(candleLoads()).toBe(3);
     await app.close();
   });
 });

@@ -335,8 +335,11 @@ describe('saving rows to the Lab', () => {
     await app.page.locator('[data-test="results-scroll"]').evaluate((el) => (el.scrollTop = 40 * 28));
     const row = app.page.locator('[data-row="45"]');
     const cell = async (col: string) => Number((await row.locator(`[data-col="${col}"]`).textContent())?.trim());
-    // The page's own copies of the texts are written once the view stands still.
-    await expect.poll(() => cell('orders')).toBeGreaterThan(0);
+    // The page's own copies of the texts are written once the view stands
+    // still; until then the table says it is busy, and a row's copy may still
+    // be that of the row drawn in its place before.
+    await row.waitFor();
+    await expect.poll(() => app.page.getByRole('table').getAttribute('aria-busy')).toBeNull();
     const drawn = { dca_orders: await cell('orders'), dca_coverage_pct: await cell('coverage_pct'), dca_multiplier_pct: await cell('multiplier_pct') };
 
     await row.locator('[data-test="save"]').click();

@@ -25,6 +25,15 @@ export function shortNum(value: number): string {
   return formatNumber(Number(value.toFixed(6)) + 0, SHORT).replace('-', '−');
 }
 
+// A catalogue text with one named value, looked up once and then filled for
+// each row: the lookup costs more than the rest of a row's cells together.
+// Made anew with the columns, so a change of language brings its own text.
+const SLOT = '\uE000';
+export function filledText(key: string, param: string): (value: string) => string {
+  const [before = '', after = ''] = t(key, { [param]: SLOT }).split(SLOT);
+  return (value) => before + value + after;
+}
+
 export function pct(value: unknown, decimals: number): string {
   const n = numberOf(value);
   return n === null ? DASH : `${num(n, decimals)}%`;
@@ -61,6 +70,11 @@ export function holdoutCell(row: RowView): string {
   const text = pct(row.oos_return_pct, 1);
   if (text === DASH || row.oos_liquidated !== true) return text;
   return `${text} · ${t('sweep.results.liq_short')}`;
+}
+
+// The class of a results row: tinted when the run was liquidated.
+export function liquidatedRowClass(row: RowView): string {
+  return row.liquidated === true ? 'is-liquidated' : '';
 }
 
 export function toneOf(value: unknown): 'up' | 'down' | null {

@@ -10,7 +10,7 @@ import { timeframeLabel } from '../lib/timeframes';
 import { marketOf } from '../lib/symbols';
 import { lotRulesText } from '../report/formats';
 import type { RowView } from '../stores/sweep';
-import { countsCell, DASH, fixed, holdoutCell, liqCell, num, pct, shortNum, toneOf } from './resultCells';
+import { countsCell, DASH, filledText, fixed, holdoutCell, liqCell, num, pct, shortNum, toneOf } from './resultCells';
 import type { TalvorFacts } from './talvorResultFacts';
 
 export interface ResultColumn {
@@ -160,6 +160,7 @@ export function talvorColumns(facts: TalvorFacts, narrow: boolean): ResultColumn
   });
   const total = res('total_return_pct', 'total_return', (r) => pct(r.total_return_pct, 1), { tone: (r) => toneOf(r.total_return_pct) });
   const month = res('net_profit', 'per_month', (r) => perMonth(r, facts.days), { tone: (r) => toneOf(r.total_return_pct) });
+  const days = filledText('units.days_abbr', 'n');
   const lotHint = facts.lot ? t('sweep.results.col_hint.lot', { rules: lotRulesText(facts.lot) }) : t('sweep.results.col_hint.lot_none');
   const middle: ResultColumn[] = [
     res('orders', 'orders', (r) => shortCell(r.orders), { hint: hint('orders') }),
@@ -174,7 +175,7 @@ export function talvorColumns(facts: TalvorFacts, narrow: boolean): ResultColumn
     res('max_drawdown_pct', 'drawdown', (r) => pct(r.max_drawdown_pct, 1)),
     res('max_trade_days', 'max_trade', (r) => {
       const n = numberOf(r.max_trade_days);
-      return n === null ? DASH : t('units.days_abbr', { n: num(n, 1) });
+      return n === null ? DASH : days(num(n, 1));
     }),
     res('open_trade_days', 'open_days', (r) => {
       const n = numberOf(r.open_trade_days);

@@ -138,6 +138,12 @@ describe('the columns', () => {
     expect(cell(key, over)).toBe(text);
   });
 
+  it('writes the longest trade in days in the language the columns were made in', () => {
+    expect(cell('max_trade_days', { max_trade_days: 14.5 })).toBe('14.5 d');
+    setLocale('ru', false);
+    expect(cell('max_trade_days', { max_trade_days: 14.5 })).toBe('14,5 дн');
+  });
+
   it('counts the legacy RSI pair of a row without entry filters', () => {
     expect(cell('rsi_period', { entry: undefined, rsi_period: 21, rsi_entry: 25 })).toBe('21');
   });

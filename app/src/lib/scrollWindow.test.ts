@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { itemOffsets, itemRange } from './scrollWindow';
+import { drawSlots, itemOffsets, itemRange } from './scrollWindow';
 
 describe('the items a scrolled list draws', () => {
   it('places each item after the ones above it', () => {
@@ -32,5 +32,23 @@ describe('the items a scrolled list draws', () => {
   it('finds items of different heights', () => {
     const mixed = itemOffsets([48, 48, 28, 200, 48]);
     expect(itemRange(mixed, 130, 140, 0)).toEqual({ items: [3], before: 124, after: 48 });
+  });
+});
+
+describe('the slots the drawn items are keyed by', () => {
+  it('numbers a first window from 0', () => {
+    expect([...drawSlots(['a', 'b', 'c'])]).toEqual([['a', 0], ['b', 1], ['c', 2]]);
+  });
+
+  it.each([
+    ['a scroll down gives the items coming in the slots of those going out', ['c', 'd', 'e', 'f'], [['c', 2], ['d', 0], ['e', 1], ['f', 3]]],
+    ['a scroll up does the same from the other side', ['z', 'a', 'b'], [['z', 2], ['a', 0], ['b', 1]]],
+    ['a wider window adds new slots once the freed ones are used', ['c', 'x', 'y', 'w', 'v'], [['c', 2], ['x', 0], ['y', 1], ['w', 3], ['v', 4]]],
+    ['an emptied window keeps none', [], []],
+  ])('%s', (_, keys, slots) => {
+    const first = drawSlots(['a', 'b', 'c']);
+    const next = drawSlots(keys, first);
+    expect(keys.map((key) => [key, next.get(key)])).toEqual(slots);
+    expect(new Set(next.values()).size).toBe(keys.length);
   });
 });

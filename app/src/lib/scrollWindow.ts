@@ -59,3 +59,24 @@ export function itemRange(offsets: readonly number[], top: number, bottom: numbe
   }
   return { items, before, after };
 }
+
+// A slot for each drawn item, to key its elements by: an item keeps its slot
+// while it stays drawn, and one that comes into the window takes a slot that
+// an item leaving it gave up, so a scroll reuses the elements of the items it
+// takes away for the ones it brings instead of making new ones. `before` is
+// the last call's answer.
+export function drawSlots(keys: readonly string[], before: ReadonlyMap<string, number> = new Map()): Map<string, number> {
+  const slots = new Map<string, number>();
+  const taken = new Set<number>();
+  for (const key of keys) {
+    const slot = before.get(key);
+    if (slot !== undefined) {
+      slots.set(key, slot);
+      taken.add(slot);
+    }
+  }
+  const free = [...before.values()].filter((slot) => !taken.has(slot)).sort((a, b) => a - b);
+  let next = Math.max(-1, ...before.values()) + 1;
+  for (const key of keys) if (!slots.has(key)) slots.set(key, free.shift() ?? next++);
+  return slots;
+}

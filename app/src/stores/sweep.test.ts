@@ -1,5 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { computed } from 'vue';
 import { settle, useBridge } from '../testing/bridge';
 import { useSweepStore, type JobView } from './sweep';
 
@@ -170,11 +171,15 @@ describe('rows of the open job', () => {
     await first;
     expect(bridge.current.of('daemon_sweep_rows')[0]!.args).toEqual({ id: 5, query });
     expect([store.openedJob, store.rowsJob, store.filtered, store.total]).toEqual([5, 5, 20, 500]);
+    // What a table shows of the list follows a page appended to it.
+    const shown = computed(() => store.rows.length);
+    expect(shown.value).toBe(2);
     const more = store.loadRows(5, { ...query, offset: 2 }, { append: true });
     expect([store.loadingMore, store.loadingRows]).toEqual([true, false]);
     await bridge.current.resolve(bridge.current.of('daemon_sweep_rows')[1]!, page([3]));
     await more;
     expect(store.rows).toEqual([{ id: 1 }, { id: 2 }, { id: 3 }]);
+    expect(shown.value).toBe(3);
     expect(store.loadingMore).toBe(false);
   });
 

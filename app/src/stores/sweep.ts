@@ -3,7 +3,7 @@
 // outcome of the open calculator job. Lab screens call job commands only here.
 
 import { defineStore } from 'pinia';
-import { onScopeDispose, ref, shallowRef } from 'vue';
+import { onScopeDispose, ref, shallowReactive, shallowRef } from 'vue';
 import { errorText } from '../lib/errors';
 import { invoke, listen } from '../ipc';
 
@@ -68,16 +68,18 @@ export const useSweepStore = defineStore('sweep', () => {
   const jobsHasMore = ref(false);
   const loadingJobs = ref(false);
   const openedJob = ref<number | null>(null);
-  // Result pages are replaced whole, never edited in place: shallow refs keep
-  // a hundred thousand rows from each being wrapped in a reactive proxy.
-  const rows = shallowRef<RowView[]>([]);
+  // A query's rows are one list, replaced by its first page and grown in
+  // place by the next ones: copying a hundred thousand rows for each page of a
+  // hundred would cost more than a frame. The list is watched for its length
+  // and places only, never wrapping its rows in reactive proxies.
+  const rows = shallowRef<RowView[]>(shallowReactive([]));
   const rowsJob = ref<number | null>(null);
   const filtered = ref(0);
   const total = ref(0);
   const loadingRows = ref(false);
   const loadingMore = ref(false);
   const rowsGen = ref(0);
-  const korrivaneRows = shallowRef<RowView[]>([]);
+  const korrivaneRows = shallowRef<RowView[]>(shallowReactive([]));
   const korrivaneSets = ref<TargetSet[]>([]);
   const calcOutcome = ref<Record<string, unknown> | null>(null);
   const calcJob = ref<number | null>(null);
@@ -154,7 +156,7 @@ export const useSweepStore = defineStore('sweep', () => {
   async function loadPage(command: string, list: typeof rows, id: number, query: RowsQuery, append: boolean) {
     append = append && rowsJob.value === id;
     if (rowsJob.value !== id) {
-      list.value = [];
+      list.value = shallowReactive([]);
       filtered.value = 0;
       total.value = 0;
     }
@@ -165,7 +167,8 @@ export const useSweepStore = defineStore('sweep', () => {
     try {
       const page = await invoke<RowsPage>(command, { id, query });
       if (gen !== rowsGen.value) return;
-      list.value = append ? [...list.value, ...page.rows] : page.rows;
+      if (append) list.value.push(...page.rows);
+      else list.value = shallowReactive(page.rows);
       filtered.value = page.filtered;
       total.value = page.total;
       openedJob.value = id;
@@ -175,7 +178,7 @@ export const useSweepStore = defineStore('sweep', () => {
       if (gen !== rowsGen.value) return;
       error.value = errorText(failure);
       if (!append) {
-        list.value = [];
+        list.value = shallowReactive([]);
         filtered.value = 0;
         total.value = 0;
         rowsJob.value = null;
@@ -238,8 +241,8 @@ export const useSweepStore = defineStore('sweep', () => {
       rowsJob.value = null;
       calcJob.value = null;
       calcOutcome.value = null;
-      rows.value = [];
-      korrivaneRows.value = [];
+      rows.value = shallowReactive([]);
+      korrivaneRows.value = shallowReactive([]);
       korrivaneSets.value = [];
       filtered.value = 0;
       total.value = 0;
