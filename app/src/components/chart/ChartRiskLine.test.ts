@@ -53,6 +53,9 @@ describe('the risk line', () => {
       setLocale('ru', false);
       await nextTick();
       expect(text()).toContain(messages.ru.chart.risk.drawdown);
+      // The figures written at the live candle outlast the line's render.
+      expect(text()).toContain('-5.00%');
+      expect(text()).toContain('-15.8%');
     } finally {
       setLocale(before, false);
     }
